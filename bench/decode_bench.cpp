@@ -1,0 +1,113 @@
+// Code page 936 decoding speed: AnsiToWide (count and fill) against glibc iconv
+// and ICU's windows-936-2000 on the same 64 MiB buffers. Figures are bytes of
+// input per second; read the ratios off one run.
+
+#include <benchmark/benchmark.h>
+#include <emmintrin.h>
+#include <iconv.h>
+#include <unicode/ucnv.h>
+
+#include <vector>
+
+#include "convert/convert_file.h"
+#include "sample_text.h"
+
+namespace {
+
+constexpr std::size_t kSize = 64 << 20;
+
+using bench::Sample;
+
+const std::string& Text(const benchmark::State& state) {
+  return bench::SampleText(static_cast<Sample>(state.range(0)), kSize);
+}
+
+void Label(benchmark::State& state, const std::string& text) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+  state.SetLabel(bench::SampleName(static_cast<Sample>(state.range(0))));
+}
+
+void AnsiToWideFill(benchmark::State& state) {
+  const std::string& text = Text(state);
+  std::vector<char16_t> out(AnsiToWide(text, nullptr, 0));
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(AnsiToWide(text, out.data(), out.size()));
+    benchmark::ClobberMemory();
+  }
+  Label(state, text);
+}
+
+void AnsiToWideCount(benchmark::State& state) {
+  const std::string& text = Text(state);
+  for (auto _ : state) benchmark::DoNotOptimize(AnsiToWide(text, nullptr, 0));
+  Label(state, text);
+}
+
+void Iconv(benchmark::State& state) {
+  const std::string& text = Text(state);
+  std::vector<char> out(text.size() * 2 + 16);
+  iconv_t cd = iconv_open("UTF-16LE", "CP936");
+  for (auto _ : state) {
+    char* in = const_cast<char*>(text.data());
+    std::size_t in_left = text.size();
+    char* put = out.data();
+    std::size_t out_left = out.size();
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(iconv(cd, &in, &in_left, &put, &out_left));
+    benchmark::ClobberMemory();
+  }
+  iconv_close(cd);
+  Label(state, text);
+}
+
+void Icu(benchmark::State& state) {
+  const std::string& text = Text(state);
+  std::vector<UChar> out(text.size() + 16);
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open("windows-936-2000", &status);
+  for (auto _ : state) {
+    status = U_ZERO_ERROR;
+    ucnv_reset(converter);
+    benchmark::DoNotOptimize(ucnv_toUChars(converter, out.data(), static_cast<int32_t>(out.size()),
+                                           text.data(), static_cast<int32_t>(text.size()),
+                                           &status));
+    benchmark::ClobberMemory();
+  }
+  ucnv_close(converter);
+  Label(state, text);
+}
+
+// The limit for ASCII text: every byte widened to 16 bits with SSE2, nothing else.
+void WidenSse2(benchmark::State& state) {
+  const std::string& text = Text(state);
+  std::vector<char16_t> out(text.size());
+  for (auto _ : state) {
+    const char* in = text.data();
+    char16_t* put = out.data();
+    const __m128i zero = _mm_setzero_si128();
+    for (std::size_t i = 0; i + 16 <= text.size(); i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(put + i), _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(put + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    }
+    benchmark::ClobberMemory();
+  }
+  Label(state, text);
+}
+
+void AllSamples(benchmark::internal::Benchmark* b) {
+  for (Sample s : {Sample::kAscii, Sample::kHalfChinese, Sample::kChinese}) {
+    b->Arg(static_cast<int>(s));
+  }
+  b->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(AnsiToWideFill)->Apply(AllSamples);
+BENCHMARK(AnsiToWideCount)->Apply(AllSamples);
+BENCHMARK(Iconv)->Apply(AllSamples);
+BENCHMARK(Icu)->Apply(AllSamples);
+BENCHMARK(WidenSse2)->Arg(static_cast<int>(Sample::kAscii))->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

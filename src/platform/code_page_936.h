@@ -1,0 +1,28 @@
+// Code page 936 (GBK) to UTF-16, byte for byte as Windows converts with flags 0.
+//
+//   00-7F            the same code unit
+//   80               U+20AC
+//   FF               U+F8F5
+//   81-FE, then X    X != 00: one code unit from the double-byte table, both bytes
+//                    consumed (U+003F when X is 01-3F, 7F or FF)
+//   81-FE at the end or before 00
+//                    U+003F for the lead byte alone; a following 00 gives U+0000
+//
+// Both functions take the whole text (NUL bytes included). With capacity 0 they
+// return the number of code units the text needs and write nothing; otherwise they
+// write at most capacity units to output and return the number written. A null
+// output with a non-zero capacity writes nothing and returns 0.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace platform::cp936 {
+
+// The reference decoder: plain, one byte at a time.
+std::size_t DecodeScalar(std::string_view text, char16_t* output, std::size_t capacity);
+
+// The decoder the program uses; gives exactly what DecodeScalar gives.
+std::size_t Decode(std::string_view text, char16_t* output, std::size_t capacity);
+
+}  // namespace platform::cp936

@@ -1,0 +1,123 @@
+// The decoder against its rules, on every one- and two-byte input, and against
+// ICU's windows-936-2000 for every double-byte pair.
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <string>
+#include <vector>
+
+#include "convert/decode_helpers.h"
+#include "platform/code_page_936.h"
+
+using namespace std::string_literals;
+
+namespace {
+
+bool IsLead(int b) { return b >= 0x81 && b <= 0xFE; }
+bool IsTrail(int b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
+
+// A byte that does not start a pair.
+char16_t Single(int b) {
+  if (b < 0x80) return static_cast<char16_t>(b);
+  if (b == 0x80) return 0x20AC;
+  if (b == 0xFF) return 0xF8F5;
+  return 0x003F;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+class Icu {
+ public:
+  Icu() {
+    UErrorCode status = U_ZERO_ERROR;
+    converter_ = ucnv_open("windows-936-2000", &status);
+    EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  }
+  ~Icu() { ucnv_close(converter_); }
+  std::u16string Convert(const std::string& bytes) {
+    UChar out[8];
+    UErrorCode status = U_ZERO_ERROR;
+    ucnv_reset(converter_);
+    const int32_t n = ucnv_toUChars(converter_, out, 8, bytes.data(),
+                                    static_cast<int32_t>(bytes.size()), &status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    return std::u16string(reinterpret_cast<const char16_t*>(out), n);
+  }
+
+ private:
+  UConverter* converter_ = nullptr;
+};
+
+TEST(CodePage936, EveryOneByteText) {
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(test::Decode(Bytes({b})), std::u16string(1, Single(b))) << "byte " << b;
+  }
+}
+
+TEST(CodePage936, EveryTwoByteText) {
+  Icu icu;
+  int pairs = 0;
+  for (int first = 0; first < 256; ++first) {
+    for (int second = 0; second < 256; ++second) {
+      std::u16string expected;
+      if (IsLead(first) && second != 0) {
+        expected = IsTrail(second) ? icu.Convert(Bytes({first, second})) : u"?";
+        ASSERT_EQ(expected.size(), 1u);
+        pairs += IsTrail(second);
+      } else {
+        expected = {Single(first), Single(second)};
+      }
+      const std::string text = Bytes({first, second});
+      ASSERT_EQ(test::Decode(text), expected) << std::hex << first << " " << second;
+      std::u16string scalar(2, u'\0');
+      scalar.resize(platform::cp936::DecodeScalar(text, scalar.data(), 2));
+      ASSERT_EQ(scalar, expected) << std::hex << first << " " << second;
+    }
+  }
+  EXPECT_EQ(pairs, 23940);
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::u16string units;
+};
+
+TEST(CodePage936, Sequences) {
+  const std::vector<Case> cases = {
+      {"empty", "", u""},
+      {"ascii", "abc\r\n", u"abc\r\n"},
+      {"ni", Bytes({0xC4, 0xE3}), u"\u4F60"},
+      {"euro and private use", Bytes({0x80, 0xFF}), u"\u20AC\uF8F5"},
+      {"lead at the end", Bytes({'a', 0xC4}), u"a?"},
+      {"lead before NUL", Bytes({0xC4, 0x00, 'a'}), u"?\0a"s},
+      {"lead before invalid trail takes both", Bytes({0xC4, 0x0A, 'a'}), u"?a"},
+      {"lead before 7F takes both", Bytes({0xC4, 0x7F}), u"?"},
+      {"lead before FF takes both", Bytes({0xC4, 0xFF, 'b'}), u"?b"},
+      {"lead before lead pairs them", Bytes({0x81, 0x81, 0xC4}), u"\u4E96?"},
+      {"NUL in the middle", Bytes({'a', 0x00, 'b'}), u"a\0b"s},
+      {"utf-8 mark is ANSI text", Bytes({0xEF, 0xBB, 0xBF}), u"\u9518?"},
+      {"user-defined area", Bytes({0xAA, 0xA1}), u"\uE000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(test::Decode(c.bytes), c.units) << c.name;
+}
+
+TEST(CodePage936, FillStopsAtCapacity) {
+  const std::string text = Bytes({'a', 0xC4, 0xE3, 'b', 0xC4});
+  EXPECT_EQ(AnsiToWide(text, nullptr, 0), 4u);
+  for (std::size_t capacity = 1; capacity <= 5; ++capacity) {
+    std::u16string out(8, u'#');
+    const std::size_t written = AnsiToWide(text, out.data(), capacity);
+    EXPECT_EQ(written, std::min<std::size_t>(capacity, 4));
+    EXPECT_EQ(out.substr(0, written), std::u16string(u"a\u4F60b?").substr(0, written));
+    EXPECT_EQ(out.substr(written), std::u16string(8 - written, u'#')) << "wrote past capacity";
+  }
+  EXPECT_EQ(AnsiToWide(text, nullptr, 3), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Small helpers for decoder tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "convert/convert_file.h"
+
+namespace test {
+
+// The whole output of AnsiToWide for text, checking that count and fill agree.
+inline std::u16string Decode(std::string_view text) {
+  const std::size_t count = AnsiToWide(text, nullptr, 0);
+  std::u16string out(count, u'\0');
+  const std::size_t written = AnsiToWide(text, out.data(), out.size());
+  out.resize(written);
+  return count == written ? out : u"<count and fill disagree>";
+}
+
+}  // namespace test

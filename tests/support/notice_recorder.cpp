@@ -1,0 +1,19 @@
+#include "support/notice_recorder.h"
+
+#include <ostream>
+
+namespace test {
+
+NoticeRecorder::NoticeRecorder()
+    : previous_(platform::SetMessageBoxHandler(
+          [this](const std::string& text, const std::string& caption) {
+            notices_.push_back({text, caption});
+          })) {}
+
+NoticeRecorder::~NoticeRecorder() { platform::SetMessageBoxHandler(std::move(previous_)); }
+
+void PrintTo(const Notice& notice, std::ostream* out) {
+  *out << "{\"" << notice.text << "\", \"" << notice.caption << "\"}";
+}
+
+}  // namespace test

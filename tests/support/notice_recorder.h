@@ -1,0 +1,35 @@
+// Records the program's notices instead of showing them, for as long as it lives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+
+namespace test {
+
+struct Notice {
+  std::string text;
+  std::string caption;
+  bool operator==(const Notice&) const = default;
+};
+
+class NoticeRecorder {
+ public:
+  NoticeRecorder();
+  NoticeRecorder(const NoticeRecorder&) = delete;
+  NoticeRecorder& operator=(const NoticeRecorder&) = delete;
+  ~NoticeRecorder();
+
+  const std::vector<Notice>& notices() const { return notices_; }
+  void clear() { notices_.clear(); }
+
+ private:
+  std::vector<Notice> notices_;
+  platform::MessageBoxHandler previous_;
+};
+
+// Lets gtest print a Notice readably.
+void PrintTo(const Notice& notice, std::ostream* out);
+
+}  // namespace test
