@@ -1,0 +1,104 @@
+#include "platform/directory_list_box.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <QStyle>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/file_list_box.h"
+#include "platform/file_mask.h"
+#include "platform/path.h"
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+bool IsDirectory(int directory_fd, const dirent& entry) {
+  if (entry.d_type == DT_DIR) return true;
+  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+  struct stat status;
+  return ::fstatat(directory_fd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The visible subdirectories of directory, sorted with letter case ignored; nothing
+// when the directory cannot be listed.
+std::optional<std::vector<std::string>> Subdirectories(const std::string& directory) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+  if (!dir) return std::nullopt;
+  std::vector<std::pair<std::u32string, std::string>> found;
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name = entry->d_name;
+    if (name.front() == '.' || !IsDirectory(::dirfd(dir.get()), *entry)) continue;
+    found.emplace_back(platform::FoldCase(name), name);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> names;
+  names.reserve(found.size());
+  for (auto& [key, name] : found) names.push_back(std::move(name));
+  return names;
+}
+
+QListWidgetItem* Entry(const QIcon& icon, const std::string& path, int depth) {
+  auto* item = new QListWidgetItem(icon, platform::ShownName(platform::BaseName(path)));
+  item->setData(kPathRole, QByteArray::fromStdString(path));
+  item->setData(platform::kDepthRole, depth);
+  return item;
+}
+
+}  // namespace
+
+TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true);
+  setItemDelegate(delegate_);
+  connect(this, &QListWidget::itemActivated, this, &TDirectoryListBox::OpenEntry);
+}
+
+void TDirectoryListBox::SetItemHeight(int height) {
+  delegate_->SetItemHeight(height);
+  doItemsLayout();
+}
+
+void TDirectoryListBox::SetFileList(TFileListBox* file_list) {
+  file_list_ = file_list;
+  if (file_list_ && !directory_.empty()) file_list_->SetDirectory(directory_);
+}
+
+bool TDirectoryListBox::SetDirectory(std::string_view directory) {
+  const std::string clean = platform::CleanPath(directory);
+  if (clean == directory_) return true;
+  const auto subdirectories = Subdirectories(clean);
+  if (!subdirectories) return false;
+  directory_ = clean;
+  ShowEntries(*subdirectories);
+  if (file_list_) file_list_->SetDirectory(directory_);
+  emit DirectoryMoved();
+  if (OnChange) OnChange(this);
+  return true;
+}
+
+void TDirectoryListBox::ShowEntries(const std::vector<std::string>& subdirectories) {
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
+  const QSignalBlocker quiet(this);
+  clear();
+  int depth = 0;
+  addItem(Entry(open, "/", depth));
+  for (std::size_t slash = directory_.find('/', 1); directory_ != "/";
+       slash = directory_.find('/', slash + 1)) {
+    addItem(Entry(open, directory_.substr(0, slash), ++depth));
+    if (slash == std::string::npos) break;
+  }
+  setCurrentRow(count() - 1);
+  for (const auto& name : subdirectories) {
+    addItem(Entry(closed, platform::JoinPath(directory_, name), depth + 1));
+  }
+}
+
+void TDirectoryListBox::OpenEntry(QListWidgetItem* item) {
+  if (item) SetDirectory(item->data(kPathRole).toByteArray().toStdString());
+}

@@ -1,0 +1,46 @@
+// The file list of a folder panel: the names of the files in Directory() that
+// match Mask(), sorted with letter case ignored, one of them highlighted at most.
+//
+// The list is built anew only when Directory or Mask is set to a value other than
+// the one it holds; setting the same value reads nothing. Hidden files (names
+// beginning with ".") are left out, and only regular files and links to regular
+// files are listed. A file that matches two patterns of the mask is listed twice.
+// Names keep their exact bytes, so a name that is not UTF-8 can still be opened.
+#pragma once
+
+#include <QListWidget>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/list_item_delegate.h"
+#include "platform/notify_event.h"
+
+class TFileListBox : public QListWidget {
+  Q_OBJECT
+
+ public:
+  explicit TFileListBox(QWidget* parent = nullptr);
+
+  const std::string& Directory() const { return directory_; }
+  void SetDirectory(std::string_view directory);
+  const std::string& Mask() const { return mask_; }
+  void SetMask(std::string_view mask);
+  void SetItemHeight(int height);
+
+  int Count() const { return static_cast<int>(names_.size()); }
+  const std::string& Item(int index) const { return names_.at(static_cast<std::size_t>(index)); }
+  // The highlighted entry, or -1 when none is.
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+
+  TNotifyEvent OnChange;
+
+ private:
+  void ReadFileNames();
+
+  std::string directory_;
+  std::string mask_ = "*.*";
+  std::vector<std::string> names_;
+  platform::ListItemDelegate* delegate_ = new platform::ListItemDelegate(13, this);
+};

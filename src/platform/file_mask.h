@@ -1,0 +1,31 @@
+// File masks: patterns separated by ";", each with the wildcards "*" (any run of
+// characters) and "?" (one character), letter case ignored. A pattern ending in
+// ".*" also matches names without a dot ("*.*" matches every name).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The characters of a name, case-folded, for comparisons that ignore letter case.
+// A byte that is not part of valid UTF-8 stands for itself (as a lone surrogate).
+std::u32string FoldCase(std::string_view name);
+
+class FileMask {
+ public:
+  explicit FileMask(std::string_view mask);
+
+  // How many of the mask's patterns match name (a file is listed once for each).
+  int MatchCount(std::string_view name) const;
+
+ private:
+  struct Pattern {
+    std::u32string whole;
+    std::u32string without_any_extension;  // the pattern less a final ".*", if it has one
+  };
+  std::vector<Pattern> patterns_;
+};
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+#include "platform/list_item_delegate.h"
+
+namespace platform {
+namespace {
+
+constexpr int kIndentPerLevel = 8;
+
+int Indent(const QModelIndex& index) { return index.data(kDepthRole).toInt() * kIndentPerLevel; }
+
+}  // namespace
+
+ListItemDelegate::ListItemDelegate(int item_height, QObject* parent)
+    : QStyledItemDelegate(parent), item_height_(item_height) {}
+
+QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+  const QSize natural = QStyledItemDelegate::sizeHint(option, index);
+  return {natural.width() + Indent(index), item_height_};
+}
+
+void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+  QStyleOptionViewItem indented = option;
+  indented.rect.setLeft(option.rect.left() + Indent(index));
+  QStyledItemDelegate::paint(painter, indented, index);
+}
+
+}  // namespace platform

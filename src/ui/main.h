@@ -1,0 +1,51 @@
+// The main window: the Convert button and the two folder panels, source (S) and
+// destination (D), each a drive selector, a directory list, a file list, a
+// text-only filter and a count label.
+#pragma once
+
+#include <QWidget>
+
+#include "platform/check_box.h"
+#include "platform/directory_list_box.h"
+#include "platform/drive_combo_box.h"
+#include "platform/file_list_box.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  TForm1();
+
+  QPushButton* ConvertBtn;
+  QGroupBox* GroupBox1;
+  QGroupBox* GroupBox2;
+  TDirectoryListBox* SDirectoryLB;
+  TDriveComboBox* SDriveCB;
+  TFileListBox* SFileLB;
+  TCheckBox* STxtCheckBox;
+  TDriveComboBox* DDriveCB;
+  TDirectoryListBox* DDirectoryLB;
+  TFileListBox* DFileLB;
+  TCheckBox* DTxtCheckBox;
+  QLabel* SSumLB;
+  QLabel* DSumLB;
+
+  void ConvertBtnClick(QObject* Sender);
+  void STxtCheckBoxClick(QObject* Sender);
+  void DTxtCheckBoxClick(QObject* Sender);
+  void SFileLBChange(QObject* Sender);
+  void FormCreate(QObject* Sender);
+  void SDirectoryLBChange(QObject* Sender);
+  void DDirectoryLBChange(QObject* Sender);
+
+ private:
+  static void ShowFileCount(const TFileListBox* files, QLabel* sum);
+  static void ApplyFilter(const TCheckBox* filter, TFileListBox* files);
+};
+
+// The program's one main window, from its creation to the end of the message loop.
+extern TForm1* Form1;

@@ -1,0 +1,3 @@
+#include "ui/main.h"
+
+void TForm1::ConvertBtnClick(QObject*) {}

@@ -1,0 +1,36 @@
+// The folder panels' handlers: each keeps its panel's mask and count in step with
+// its filter and its directory.
+
+#include <QLabel>
+
+#include "ui/main.h"
+#include "ui/masks.h"
+
+void TForm1::ShowFileCount(const TFileListBox* files, QLabel* sum) {
+  sum->setText(QStringLiteral("文件总数: ") + QString::number(files->Count()));
+}
+
+void TForm1::ApplyFilter(const TCheckBox* filter, TFileListBox* files) {
+  files->SetMask(filter->Checked() ? kTextFilesMask : kAllFilesMask);
+}
+
+void TForm1::FormCreate(QObject*) {
+  ShowFileCount(SFileLB, SSumLB);
+  ShowFileCount(DFileLB, DSumLB);
+}
+
+void TForm1::SDirectoryLBChange(QObject*) { ShowFileCount(SFileLB, SSumLB); }
+
+void TForm1::DDirectoryLBChange(QObject*) { ShowFileCount(DFileLB, DSumLB); }
+
+void TForm1::STxtCheckBoxClick(QObject*) {
+  ApplyFilter(STxtCheckBox, SFileLB);
+  ShowFileCount(SFileLB, SSumLB);
+}
+
+void TForm1::DTxtCheckBoxClick(QObject*) {
+  ApplyFilter(DTxtCheckBox, DFileLB);
+  ShowFileCount(DFileLB, DSumLB);
+}
+
+void TForm1::SFileLBChange(QObject*) {}

@@ -1,0 +1,234 @@
+// The file controls: what the file list lists and when it reads the directory
+// again, the directory list's entries and the order of its change notification,
+// the drive selector, and the check box's click rule.
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/check_box.h"
+#include "platform/directory_list_box.h"
+#include "platform/drive_combo_box.h"
+#include "platform/file_list_box.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::vector<std::string> Names(const TFileListBox& list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Item(i));
+  return names;
+}
+
+std::vector<std::string> Shown(const QListWidget& list) {
+  std::vector<std::string> shown;
+  for (int i = 0; i < list.count(); ++i) shown.push_back(list.item(i)->text().toStdString());
+  return shown;
+}
+
+void MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << path;
+  ::close(fd);
+}
+
+using Strings = std::vector<std::string>;
+
+TEST(FileListBox, ListsOnlyVisibleRegularFilesThatMatch) {
+  test::TempDir dir;
+  for (const char* name : {"b.LRC", "a.txt", "c.ini", "d.doc", ".hidden.txt", "B.txt"}) {
+    test::WriteFile(dir / name, "x");
+  }
+  ASSERT_EQ(::mkdir((dir / "x.txt").c_str(), 0755), 0);
+  ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0644), 0);
+  MakeSocket(dir / "socket.txt");
+  ASSERT_EQ(::symlink("a.txt", (dir / "link.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("x.txt", (dir / "dirlink.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("missing", (dir / "dangling.txt").c_str()), 0);
+
+  TFileListBox list;
+  list.SetMask("*.txt;*.lrc;*.ini");
+  list.SetDirectory(dir.path());
+  EXPECT_EQ(Names(list), (Strings{"a.txt", "b.LRC", "B.txt", "c.ini", "link.txt"}));
+  EXPECT_EQ(Shown(list), Names(list));
+  EXPECT_EQ(list.ItemIndex(), -1);
+
+  list.SetMask("*.*");
+  EXPECT_EQ(Names(list), (Strings{"a.txt", "b.LRC", "B.txt", "c.ini", "d.doc", "link.txt"}));
+}
+
+TEST(FileListBox, FileMatchingTwoPatternsIsListedTwice) {
+  test::TempDir dir;
+  test::WriteFile(dir / "a.txt", "");
+  TFileListBox list;
+  list.SetMask("*.txt;a.*");
+  list.SetDirectory(dir.path());
+  EXPECT_EQ(Names(list), (Strings{"a.txt", "a.txt"}));
+}
+
+TEST(FileListBox, ReadsAgainOnlyWhenDirectoryOrMaskChanges) {
+  test::TempDir dir, other;
+  test::WriteFile(dir / "a.txt", "");
+  TFileListBox list;
+  list.SetMask("*.txt");
+  list.SetDirectory(dir.path());
+  test::WriteFile(dir / "new.txt", "");
+
+  list.SetDirectory(dir.path());
+  list.SetDirectory(dir.path() + "/");  // the same directory, written another way
+  list.SetMask("*.txt");
+  EXPECT_EQ(Names(list), (Strings{"a.txt"}));
+
+  list.SetMask("*.TXT");
+  EXPECT_EQ(Names(list), (Strings{"a.txt", "new.txt"}));
+  test::WriteFile(dir / "newer.txt", "");
+  list.SetDirectory(other.path());
+  list.SetDirectory(dir.path());
+  EXPECT_EQ(Names(list), (Strings{"a.txt", "new.txt", "newer.txt"}));
+}
+
+TEST(FileListBox, NameThatIsNotUtf8KeepsItsBytes) {
+  test::TempDir dir;
+  const std::string name = "\xC4\xE3\xBA\xC3.txt";  // 你好 in GBK
+  test::WriteFile(dir / name, "x");
+  TFileListBox list;
+  list.SetMask("*.txt");
+  list.SetDirectory(dir.path());
+  ASSERT_EQ(Names(list), (Strings{name}));
+  EXPECT_EQ(Shown(list), (Strings{"\uFFFD\uFFFD\uFFFD\uFFFD.txt"}));
+  EXPECT_EQ(test::ReadFile(dir / list.Item(0)), "x");
+}
+
+TEST(FileListBox, HighlightedEntryIsTheSelectedOne) {
+  test::TempDir dir;
+  test::WriteFile(dir / "a.txt", "");
+  test::WriteFile(dir / "b.txt", "");
+  TFileListBox list;
+  list.SetDirectory(dir.path());
+  list.setCurrentRow(1, QItemSelectionModel::NoUpdate);
+  EXPECT_EQ(list.ItemIndex(), -1);
+  list.SetItemIndex(1);
+  EXPECT_EQ(list.ItemIndex(), 1);
+}
+
+TEST(DirectoryListBox, ShowsPathThenVisibleSubdirectories) {
+  test::TempDir dir;
+  for (const char* name : {"b", "A", ".hidden", "c"})
+    ASSERT_EQ(::mkdir((dir / name).c_str(), 0755), 0);
+  test::WriteFile(dir / "file", "");
+  ASSERT_EQ(::symlink("c", (dir / "link").c_str()), 0);
+
+  TDirectoryListBox list;
+  ASSERT_TRUE(list.SetDirectory(dir / "b/../"));
+  EXPECT_EQ(list.Directory(), dir.path());
+  Strings expected{"/"};
+  for (const auto& part : QString::fromStdString(dir.path()).split('/', Qt::SkipEmptyParts)) {
+    expected.push_back(part.toStdString());
+  }
+  const std::size_t path_entries = expected.size();
+  for (const char* name : {"A", "b", "c", "link"}) expected.push_back(name);
+  EXPECT_EQ(Shown(list), expected);
+  EXPECT_EQ(list.currentRow(), static_cast<int>(path_entries) - 1);
+
+  emit list.itemActivated(list.item(static_cast<int>(path_entries) + 1));  // "b"
+  EXPECT_EQ(list.Directory(), dir / "b");
+  emit list.itemActivated(list.item(0));
+  EXPECT_EQ(list.Directory(), "/");
+}
+
+TEST(DirectoryListBox, FileListFollowsBeforeOnChangeRuns) {
+  test::TempDir one, two;
+  test::WriteFile(two / "x.txt", "");
+  TDirectoryListBox directories;
+  TFileListBox files;
+  directories.SetFileList(&files);
+  ASSERT_TRUE(directories.SetDirectory(one.path()));
+
+  std::vector<std::pair<std::string, int>> seen;
+  directories.OnChange = [&](QObject* sender) {
+    EXPECT_EQ(sender, &directories);
+    seen.emplace_back(files.Directory(), files.Count());
+  };
+  ASSERT_TRUE(directories.SetDirectory(two.path()));
+  ASSERT_TRUE(directories.SetDirectory(two.path()));  // no change, no event
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{two.path(), 1}}));
+}
+
+TEST(DirectoryListBox, DirectoryThatCannotBeListedIsNotEntered) {
+  test::TempDir dir;
+  TDirectoryListBox list;
+  int changes = 0;
+  list.OnChange = [&](QObject*) { ++changes; };
+  ASSERT_TRUE(list.SetDirectory(dir.path()));
+  EXPECT_FALSE(list.SetDirectory(dir / "gone"));
+  EXPECT_EQ(list.Directory(), dir.path());
+  EXPECT_EQ(changes, 1);
+}
+
+TEST(CheckBox, OnClickRunsOnEveryChangeOfState) {
+  TCheckBox box(QStringLiteral("x"));
+  std::vector<bool> clicks;
+  box.OnClick = [&](QObject* sender) {
+    EXPECT_EQ(sender, &box);
+    clicks.push_back(box.Checked());
+  };
+  box.SetChecked(false);  // already unchecked: nothing
+  box.SetChecked(true);
+  box.SetChecked(true);
+  box.click();  // a user's click
+  box.SetChecked(true);
+  EXPECT_EQ(clicks, (std::vector<bool>{true, false, true}));
+}
+
+// A small tmpfs mounted for the test, where the test may mount one (as root).
+class Mount {
+ public:
+  explicit Mount(const std::string& at) : at_(at) {
+    mounted_ = ::mount("quillmere-test", at.c_str(), "tmpfs", 0, "size=1m") == 0;
+  }
+  ~Mount() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  std::string at_;
+  bool mounted_;
+};
+
+TEST(DriveComboBox, ChoosingAFileSystemMovesToWhereItWasLeft) {
+  test::TempDir dir;
+  const std::string volume = dir / "volume";
+  ASSERT_EQ(::mkdir(volume.c_str(), 0755), 0);
+  const Mount mount(volume);
+  if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  ASSERT_EQ(::mkdir((volume + "/deep").c_str(), 0755), 0);
+
+  TDriveComboBox drives;  // reads the file systems mounted now
+  TDirectoryListBox directories;
+  drives.SetDirList(&directories);
+  ASSERT_TRUE(directories.SetDirectory(dir.path()));
+  const std::string first_drive = drives.Drive();
+  EXPECT_NE(first_drive, volume);
+  EXPECT_EQ(drives.itemText(0), QStringLiteral("/"));
+
+  drives.SetDrive(volume);
+  EXPECT_EQ(directories.Directory(), volume);
+  ASSERT_TRUE(directories.SetDirectory(volume + "/deep"));
+  ASSERT_TRUE(directories.SetDirectory(dir.path()));  // back onto the first file system
+  EXPECT_EQ(drives.Drive(), first_drive);
+  drives.SetDrive(volume);
+  EXPECT_EQ(directories.Directory(), volume + "/deep");
+  EXPECT_EQ(drives.Drive(), volume);
+}
+
+}  // namespace
