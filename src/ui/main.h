@@ -45,6 +45,8 @@ class TForm1 : public QWidget {
  private:
   static void ShowFileCount(const TFileListBox* files, QLabel* sum);
   static void ApplyFilter(const TCheckBox* filter, TFileListBox* files);
+
+  bool running_ = false;  // a conversion run is under way
 };
 
 // The program's one main window, from its creation to the end of the message loop.

@@ -64,4 +64,13 @@ std::string ListDirectory(const std::string& path) {
   return joined;
 }
 
+std::map<std::string, std::string> FolderContents(const std::string& path) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::directory_iterator(path)) {
+    if (entry.is_regular_file())
+      contents[entry.path().filename().string()] = ReadFile(entry.path());
+  }
+  return contents;
+}
+
 }  // namespace test

@@ -2,6 +2,7 @@
 // small helpers to put files into it and read them back.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,9 @@ bool Exists(const std::string& path);  // anything under path, links not followe
 
 // Names of the entries of a directory, sorted.
 std::string ListDirectory(const std::string& path);
+
+// Every regular file directly in a directory, by name, with its bytes: compare two
+// of these to prove a folder unchanged.
+std::map<std::string, std::string> FolderContents(const std::string& path);
 
 }  // namespace test

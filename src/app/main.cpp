@@ -1,0 +1,35 @@
+// The program entry: the application object, the main window, the message loop.
+
+#include <QIcon>
+#include <memory>
+
+#include "app/application.h"
+#include "app/display_check.h"
+#include "platform/qt_message_box.h"
+#include "ui/main.h"
+
+int main(int argc, char** argv) {
+  if (!app::DisplayAvailable()) return 1;
+  std::unique_ptr<TApplication> application;
+  try {
+    application = std::make_unique<TApplication>(argc, argv);
+    app::StopWatchingDisplay();
+    TApplication::setApplicationName(QStringLiteral("Quillmere"));
+    TApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/16/quillmere.png"));
+    icon.addFile(QStringLiteral(":/icons/32/quillmere.png"));
+    TApplication::setWindowIcon(icon);
+    platform::InstallQtMessageBox();
+
+    TForm1 form;
+    Form1 = &form;
+    form.show();
+    TApplication::exec();
+    Form1 = nullptr;
+  } catch (...) {
+    Form1 = nullptr;
+    TApplication::ShowException(std::current_exception());
+  }
+  return 0;
+}

@@ -1,0 +1,165 @@
+// The Convert command driven through the window as a user would: its refusals,
+// its notices, its counts, what it writes, and that no source file ever changes.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "form_fixture.h"
+
+namespace {
+
+using test::Notice;
+using Notices = std::vector<Notice>;
+
+Notice Summary(int successes, int failures) {
+  return {
+      "转换成功 " + std::to_string(successes) + " 个\n转换失败 " + std::to_string(failures) + " 个",
+      "转换完成"};
+}
+
+const Notice kMissing{"该文件不存在", "提示"};
+
+class ConvertRun : public test::FormTest {
+ protected:
+  // Source files in dir_/src, the destination dir_/out; the window starts in src
+  // and its destination panel is moved to out.
+  void StartWith(const std::map<std::string, std::string>& files) {
+    ASSERT_EQ(::mkdir(src_.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(out_.c_str(), 0755), 0);
+    for (const auto& [name, bytes] : files) test::WriteFile(src_ + "/" + name, bytes);
+    before_ = test::FolderContents(src_);
+    StartIn(src_);
+    ASSERT_TRUE(form_->DDirectoryLB->SetDirectory(out_));
+  }
+  void Convert() { form_->ConvertBtn->click(); }
+  void TearDown() override {
+    if (!before_.empty()) {
+      EXPECT_EQ(test::FolderContents(src_), before_) << "a source file changed";
+    }
+  }
+
+  std::string src_ = dir_ / "src";
+  std::string out_ = dir_ / "out";
+  std::map<std::string, std::string> before_;
+};
+
+TEST_F(ConvertRun, SameDirectoryIsRefused) {
+  test::WriteFile(dir_ / "a.txt", "abc");
+  Start();
+  Convert();
+  EXPECT_EQ(notices_.notices(), (Notices{{"请选择不同的目标路径", "提示"}}));
+  EXPECT_EQ(test::ReadFile(dir_ / "a.txt"), "abc");
+}
+
+TEST_F(ConvertRun, SameDirectoryThroughALinkIsRefused) {
+  StartWith({{"a.txt", "abc"}});
+  const std::string link = dir_ / "link";
+  ASSERT_EQ(::symlink(src_.c_str(), link.c_str()), 0);
+  ASSERT_TRUE(form_->DDirectoryLB->SetDirectory(link));
+  ASSERT_NE(form_->DFileLB->Directory(), form_->SFileLB->Directory());
+  Convert();
+  EXPECT_EQ(notices_.notices(), (Notices{{"请选择不同的目标路径", "提示"}}));
+}
+
+TEST_F(ConvertRun, DirectoriesDifferingOnlyInCaseAreDifferent) {
+  StartWith({{"a.txt", "abc"}});
+  const std::string upper = dir_ / "SRC";
+  ASSERT_EQ(::mkdir(upper.c_str(), 0755), 0);
+  ASSERT_TRUE(form_->DDirectoryLB->SetDirectory(upper));
+  Convert();
+  EXPECT_EQ(notices_.notices(), (Notices{Summary(1, 0)}));
+  EXPECT_EQ(test::ReadFile(upper + "/a.txt"), std::string("\xFF\xFE"
+                                                          "a\0b\0c\0",
+                                                          8));
+}
+
+TEST_F(ConvertRun, NoTextFilesWithTheFilterOff) {
+  StartWith({{"d.doc", "x"}});
+  form_->STxtCheckBox->SetChecked(false);
+  ASSERT_EQ(form_->SFileLB->Count(), 1);
+  Convert();
+  EXPECT_EQ(notices_.notices(), (Notices{{"没有可转换的文件", "提示"}}));
+  EXPECT_TRUE(form_->STxtCheckBox->Checked());
+  EXPECT_EQ(Text(form_->SSumLB), "文件总数: 0");
+  EXPECT_EQ(test::ListDirectory(out_), "");
+}
+
+TEST_F(ConvertRun, ConvertsEveryListedFileAndRefusesUnicodeOnes) {
+  StartWith({{"a.txt", "\xC4\xE3"},
+             {"b.lrc",
+              "\xFF\xFE"
+              "x\0"},
+             {"c.INI", "[s]\r\n"},
+             {"d.doc", "x"}});
+  test::WriteFile(out_ + "/a.txt", std::string(100, 'x'));  // replaced
+  form_->DTxtCheckBox->SetChecked(false);
+  Convert();
+  EXPECT_EQ(notices_.notices(), (Notices{{src_ + "/b.lrc\n是unicode文件", "提示"}, Summary(2, 1)}));
+  EXPECT_EQ(
+      test::FolderContents(out_),
+      (std::map<std::string, std::string>{
+          {"a.txt", "\xFF\xFE\x60\x4F"}, {"c.INI", std::string("\xFF\xFE[\0s\0]\0\r\0\n\0", 12)}}));
+  // The destination panel ends on the text filter, listing the new files.
+  EXPECT_TRUE(form_->DTxtCheckBox->Checked());
+  EXPECT_EQ(form_->DFileLB->Mask(), "*.txt;*.lrc;*.ini");
+  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 2");
+}
+
+TEST_F(ConvertRun, HighlightedFileGoneStopsTheRunThere) {
+  StartWith({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}});
+  form_->SFileLB->SetItemIndex(2);
+  ASSERT_EQ(::unlink((src_ + "/c.txt").c_str()), 0);
+  before_.erase("c.txt");
+  Convert();
+  EXPECT_EQ(notices_.notices(), (Notices{kMissing, Summary(2, 0)}));
+  EXPECT_EQ(test::ListDirectory(out_), "a.txt b.txt");
+  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 2");
+}
+
+TEST_F(ConvertRun, HighlightedDirectoryOfThatNameCountsAsGone) {
+  StartWith({{"a.txt", "a"}, {"b.txt", "b"}});
+  form_->SFileLB->SetItemIndex(1);
+  ASSERT_EQ(::unlink((src_ + "/b.txt").c_str()), 0);
+  ASSERT_EQ(::mkdir((src_ + "/b.txt").c_str(), 0755), 0);
+  before_.erase("b.txt");
+  Convert();
+  EXPECT_EQ(notices_.notices(), (Notices{kMissing, Summary(1, 0)}));
+}
+
+TEST_F(ConvertRun, OtherFileGoneIsAFailureAndTheRunGoesOn) {
+  StartWith({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
+  form_->SFileLB->SetItemIndex(0);
+  ASSERT_EQ(::unlink((src_ + "/b.txt").c_str()), 0);
+  before_.erase("b.txt");
+  Convert();
+  EXPECT_EQ(notices_.notices(), (Notices{kMissing, Summary(2, 1)}));
+  EXPECT_EQ(test::ListDirectory(out_), "a.txt c.txt");
+}
+
+TEST_F(ConvertRun, PointerIsBusyWhileConvertingOnly) {
+  StartWith({{"a.txt", "\xFF\xFE"}});
+  std::vector<int> shapes;  // the pointer when each notice came
+  platform::SetMessageBoxHandler([&](const std::string&, const std::string&) {
+    const QCursor* cursor = QApplication::overrideCursor();
+    shapes.push_back(cursor ? cursor->shape() : -1);
+  });
+  Convert();
+  EXPECT_EQ(shapes, (std::vector<int>{Qt::BusyCursor, -1}));
+}
+
+TEST_F(ConvertRun, NoRunStartsInsideARun) {
+  StartWith({{"a.txt", "\xFF\xFE"}, {"b.txt", "b"}});
+  int notices = 0;
+  platform::SetMessageBoxHandler([&](const std::string&, const std::string&) {
+    ++notices;
+    form_->ConvertBtn->click();  // a second click while a notice is open
+  });
+  Convert();
+  EXPECT_EQ(notices, 2);  // the first run's refusal and its summary, nothing more
+  EXPECT_EQ(test::ListDirectory(out_), "b.txt");
+}
+
+}  // namespace
