@@ -22,6 +22,8 @@ class NoticeRecorder {
   ~NoticeRecorder();
 
   const std::vector<Notice>& notices() const { return notices_; }
+  // For a test's own handler that records and then acts.
+  std::vector<Notice>& notices_for_test() { return notices_; }
   void clear() { notices_.clear(); }
 
  private:

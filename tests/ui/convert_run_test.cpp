@@ -5,46 +5,16 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QPushButton>
 
-#include "form_fixture.h"
+#include "convert_run_fixture.h"
 
 namespace {
 
+using test::ConvertRun;
+using test::kMissing;
 using test::Notice;
+using test::Summary;
 using Notices = std::vector<Notice>;
-
-Notice Summary(int successes, int failures) {
-  return {
-      "转换成功 " + std::to_string(successes) + " 个\n转换失败 " + std::to_string(failures) + " 个",
-      "转换完成"};
-}
-
-const Notice kMissing{"该文件不存在", "提示"};
-
-class ConvertRun : public test::FormTest {
- protected:
-  // Source files in dir_/src, the destination dir_/out; the window starts in src
-  // and its destination panel is moved to out.
-  void StartWith(const std::map<std::string, std::string>& files) {
-    ASSERT_EQ(::mkdir(src_.c_str(), 0755), 0);
-    ASSERT_EQ(::mkdir(out_.c_str(), 0755), 0);
-    for (const auto& [name, bytes] : files) test::WriteFile(src_ + "/" + name, bytes);
-    before_ = test::FolderContents(src_);
-    StartIn(src_);
-    ASSERT_TRUE(form_->DDirectoryLB->SetDirectory(out_));
-  }
-  void Convert() { form_->ConvertBtn->click(); }
-  void TearDown() override {
-    if (!before_.empty()) {
-      EXPECT_EQ(test::FolderContents(src_), before_) << "a source file changed";
-    }
-  }
-
-  std::string src_ = dir_ / "src";
-  std::string out_ = dir_ / "out";
-  std::map<std::string, std::string> before_;
-};
 
 TEST_F(ConvertRun, SameDirectoryIsRefused) {
   test::WriteFile(dir_ / "a.txt", "abc");
@@ -83,7 +53,7 @@ TEST_F(ConvertRun, NoTextFilesWithTheFilterOff) {
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{{"没有可转换的文件", "提示"}}));
   EXPECT_TRUE(form_->STxtCheckBox->Checked());
-  EXPECT_EQ(Text(form_->SSumLB), "文件总数: 0");
+  EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 0");
   EXPECT_EQ(test::ListDirectory(out_), "");
 }
 
@@ -105,7 +75,7 @@ TEST_F(ConvertRun, ConvertsEveryListedFileAndRefusesUnicodeOnes) {
   // The destination panel ends on the text filter, listing the new files.
   EXPECT_TRUE(form_->DTxtCheckBox->Checked());
   EXPECT_EQ(form_->DFileLB->Mask(), "*.txt;*.lrc;*.ini");
-  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 2");
+  EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 2");
 }
 
 TEST_F(ConvertRun, HighlightedFileGoneStopsTheRunThere) {
@@ -116,7 +86,7 @@ TEST_F(ConvertRun, HighlightedFileGoneStopsTheRunThere) {
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{kMissing, Summary(2, 0)}));
   EXPECT_EQ(test::ListDirectory(out_), "a.txt b.txt");
-  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 2");
+  EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 2");
 }
 
 TEST_F(ConvertRun, HighlightedDirectoryOfThatNameCountsAsGone) {

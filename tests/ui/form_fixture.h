@@ -15,6 +15,8 @@
 
 namespace test {
 
+inline std::string Text(const QLabel* label) { return label->text().toStdString(); }
+
 class FormTest : public ::testing::Test {
  protected:
   // Creates the window in start_dir (the fixture's directory by default).
@@ -26,8 +28,6 @@ class FormTest : public ::testing::Test {
     ASSERT_EQ(::chdir(previous), 0);
   }
   void Start() { StartIn(dir_.path()); }
-
-  static std::string Text(const QLabel* label) { return label->text().toStdString(); }
 
   TempDir dir_;
   NoticeRecorder notices_;

@@ -23,8 +23,8 @@ TEST_F(Panels, StartInTheCurrentDirectoryWithTextFilesCounted) {
   EXPECT_EQ(form_->DDirectoryLB->Directory(), dir_.path());
   EXPECT_TRUE(form_->STxtCheckBox->Checked());
   EXPECT_TRUE(form_->DTxtCheckBox->Checked());
-  EXPECT_EQ(Text(form_->SSumLB), "文件总数: 3");
-  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 3");
+  EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 3");
+  EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 3");
 }
 
 TEST_F(Panels, FilterSwitchesMaskAndCountOfItsOwnPanel) {
@@ -33,13 +33,13 @@ TEST_F(Panels, FilterSwitchesMaskAndCountOfItsOwnPanel) {
   form_->STxtCheckBox->click();
   EXPECT_EQ(form_->SFileLB->Mask(), "*.*");
   EXPECT_EQ(form_->SFileLB->Count(), 4);
-  EXPECT_EQ(Text(form_->SSumLB), "文件总数: 4");
-  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 3");
+  EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 4");
+  EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 3");
 
   form_->DTxtCheckBox->SetChecked(false);
-  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 4");
+  EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 4");
   form_->DTxtCheckBox->SetChecked(true);
-  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 3");
+  EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 3");
 }
 
 TEST_F(Panels, FilterSetToItsOwnStateReadsNothing) {
@@ -48,12 +48,12 @@ TEST_F(Panels, FilterSetToItsOwnStateReadsNothing) {
   test::WriteFile(dir_ / "b.txt", "x");
   form_->STxtCheckBox->SetChecked(true);
   EXPECT_EQ(form_->SFileLB->Count(), 1);
-  EXPECT_EQ(Text(form_->SSumLB), "文件总数: 1");
+  EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 1");
 
   // Only a change of mask or directory lists the new file.
   form_->STxtCheckBox->SetChecked(false);
   form_->STxtCheckBox->SetChecked(true);
-  EXPECT_EQ(Text(form_->SSumLB), "文件总数: 2");
+  EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 2");
 }
 
 TEST_F(Panels, MovingADirectoryListShowsTheNewCount) {
@@ -61,10 +61,10 @@ TEST_F(Panels, MovingADirectoryListShowsTheNewCount) {
   ASSERT_EQ(::mkdir((dir_ / "empty").c_str(), 0755), 0);
   Start();
   ASSERT_TRUE(form_->DDirectoryLB->SetDirectory(dir_ / "empty"));
-  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 0");
-  EXPECT_EQ(Text(form_->SSumLB), "文件总数: 1");
+  EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 0");
+  EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 1");
   ASSERT_TRUE(form_->SDirectoryLB->SetDirectory(dir_ / "empty"));
-  EXPECT_EQ(Text(form_->SSumLB), "文件总数: 0");
+  EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 0");
 }
 
 TEST_F(Panels, ChangingTheDriveUpdatesThatPanelsCount) {
@@ -78,8 +78,8 @@ TEST_F(Panels, ChangingTheDriveUpdatesThatPanelsCount) {
   Start();
   form_->SDriveCB->SetDrive(volume);
   EXPECT_EQ(form_->SFileLB->Directory(), volume);
-  EXPECT_EQ(Text(form_->SSumLB), "文件总数: 2");
-  EXPECT_EQ(Text(form_->DSumLB), "文件总数: 0");
+  EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 2");
+  EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 0");
   form_.reset();
   ::umount2(volume.c_str(), MNT_DETACH);
 }

@@ -1,0 +1,47 @@
+// The window started in a folder of source files, its destination panel on an
+// empty folder beside it; every test ends by checking that no source changed.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <QPushButton>
+#include <map>
+#include <string>
+
+#include "form_fixture.h"
+
+namespace test {
+
+inline Notice Summary(int successes, int failures) {
+  return {
+      "转换成功 " + std::to_string(successes) + " 个\n转换失败 " + std::to_string(failures) + " 个",
+      "转换完成"};
+}
+
+inline const Notice kMissing{"该文件不存在", "提示"};
+
+class ConvertRun : public FormTest {
+ protected:
+  // Source files in dir_/src, the destination dir_/out; the window starts in src
+  // and its destination panel is moved to out.
+  void StartWith(const std::map<std::string, std::string>& files) {
+    ASSERT_EQ(::mkdir(src_.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(out_.c_str(), 0755), 0);
+    for (const auto& [name, bytes] : files) WriteFile(src_ + "/" + name, bytes);
+    before_ = FolderContents(src_);
+    StartIn(src_);
+    ASSERT_TRUE(form_->DDirectoryLB->SetDirectory(out_));
+  }
+  void Convert() { form_->ConvertBtn->click(); }
+  void TearDown() override {
+    if (!before_.empty()) {
+      EXPECT_EQ(FolderContents(src_), before_) << "a source file changed";
+    }
+  }
+
+  std::string src_ = dir_ / "src";
+  std::string out_ = dir_ / "out";
+  std::map<std::string, std::string> before_;
+};
+
+}  // namespace test
