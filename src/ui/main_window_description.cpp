@@ -15,33 +15,27 @@ TForm1* Form1 = nullptr;
 
 namespace {
 
-struct Panel {
-  TDriveComboBox* drive;
-  TDirectoryListBox* directories;
-  TFileListBox* files;
-  TCheckBox* filter;
-  QLabel* sum;
-};
-
 // Both group boxes hold a panel laid out the same way.
-Panel CreatePanel(QGroupBox* box) {
-  Panel panel{new TDriveComboBox(box), new TDirectoryListBox(box), new TFileListBox(box),
-              new TCheckBox(QStringLiteral("只显示文本文件"), box),
-              new QLabel(QStringLiteral("文件总数:"), box)};
-  panel.sum->setGeometry(144, 328, 105, 13);
-  panel.directories->setGeometry(16, 48, 233, 161);
-  panel.directories->SetItemHeight(16);
-  panel.drive->setGeometry(16, 24, 233, 19);
-  panel.files->setGeometry(16, 216, 233, 105);
-  panel.files->SetItemHeight(13);
-  panel.files->SetMask(kTextFilesMask);
-  panel.filter->setGeometry(16, 328, 121, 17);
-  panel.filter->SetChecked(true);
+void CreatePanel(QGroupBox* box, TDriveComboBox*& drive, TDirectoryListBox*& directories,
+                 TFileListBox*& files, TCheckBox*& filter, QLabel*& sum) {
+  sum = new QLabel(QStringLiteral("文件总数:"), box);
+  sum->setGeometry(144, 328, 105, 13);
+  directories = new TDirectoryListBox(box);
+  directories->setGeometry(16, 48, 233, 161);
+  directories->SetItemHeight(16);
+  drive = new TDriveComboBox(box);
+  drive->setGeometry(16, 24, 233, 19);
+  files = new TFileListBox(box);
+  files->setGeometry(16, 216, 233, 105);
+  files->SetItemHeight(13);
+  files->SetMask(kTextFilesMask);
+  filter = new TCheckBox(QStringLiteral("只显示文本文件"), box);
+  filter->setGeometry(16, 328, 121, 17);
+  filter->SetChecked(true);
 
-  panel.drive->SetDirList(panel.directories);
-  panel.directories->SetFileList(panel.files);
-  panel.directories->SetDirectory(platform::CleanPath("."));
-  return panel;
+  drive->SetDirList(directories);
+  directories->SetFileList(files);
+  directories->SetDirectory(platform::CleanPath("."));
 }
 
 }  // namespace
@@ -64,18 +58,8 @@ TForm1::TForm1() {
   GroupBox2 = new QGroupBox(QStringLiteral("目标路径"), this);
   GroupBox2->setGeometry(280, 8, 265, 353);
 
-  const Panel source = CreatePanel(GroupBox1);
-  SDriveCB = source.drive;
-  SDirectoryLB = source.directories;
-  SFileLB = source.files;
-  STxtCheckBox = source.filter;
-  SSumLB = source.sum;
-  const Panel destination = CreatePanel(GroupBox2);
-  DDriveCB = destination.drive;
-  DDirectoryLB = destination.directories;
-  DFileLB = destination.files;
-  DTxtCheckBox = destination.filter;
-  DSumLB = destination.sum;
+  CreatePanel(GroupBox1, SDriveCB, SDirectoryLB, SFileLB, STxtCheckBox, SSumLB);
+  CreatePanel(GroupBox2, DDriveCB, DDirectoryLB, DFileLB, DTxtCheckBox, DSumLB);
 
   const std::pair<QObject*, const char*> names[] = {{ConvertBtn, "ConvertBtn"},
                                                     {GroupBox1, "GroupBox1"},
