@@ -120,10 +120,12 @@ TEST_F(FileFaults, PermissionBitsAsAnUnprivilegedUser) {
     if (c.existing) {
       ASSERT_EQ(::chmod(destination.c_str(), c.existing), 0);
     }
-    ASSERT_EQ(::chmod(src.c_str(), c.source_folder), 0);
-    ASSERT_EQ(::chmod(dst.c_str(), c.destination_folder), 0);
+    // Snapshots are taken while the folders are open (their own modes are not
+    // part of them), so a test run by their owner can take them too.
     const test::Snapshot source_before = test::TakeSnapshot(src);
     const test::Snapshot destination_before = test::TakeSnapshot(dst);
+    ASSERT_EQ(::chmod(src.c_str(), c.source_folder), 0);
+    ASSERT_EQ(::chmod(dst.c_str(), c.destination_folder), 0);
 
     const std::string report = test::RunUnprivileged([&] {
       test::NoticeRecorder notices;
@@ -131,6 +133,8 @@ TEST_F(FileFaults, PermissionBitsAsAnUnprivilegedUser) {
       for (const Notice& n : notices.notices()) text += "; " + n.caption + ": " + n.text;
       return text;
     });
+    ASSERT_EQ(::chmod(src.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dst.c_str(), 0755), 0);
 
     EXPECT_EQ(report, c.report);
     EXPECT_EQ(test::TakeSnapshot(src), source_before);
