@@ -129,6 +129,22 @@ TEST_F(ConvertFile, DestinationThatCannotBeCreated) {
   EXPECT_FALSE(test::Exists(dir_ / "removed"));
 }
 
+// Converting a file onto itself would truncate it before writing it (and lose it
+// when the write fails), so a destination that is the source by any path is refused.
+TEST_F(ConvertFile, DestinationThatIsTheSourceIsRefused) {
+  test::WriteFile(source_, "abc");
+  ASSERT_EQ(::symlink(src_.c_str(), (dst_ + "/linked").c_str()), 0);
+  ASSERT_EQ(::link(source_.c_str(), (dst_ + "/hard.txt").c_str()), 0);
+  const test::Snapshot before = test::TakeSnapshot(dst_);
+  for (const std::string& destination :
+       {source_, src_ + "/../src/in.txt", dst_ + "/linked/in.txt", dst_ + "/hard.txt"}) {
+    notices_.clear();
+    EXPECT_EQ(Run(source_, destination), -1) << destination;
+    EXPECT_EQ(notices_.notices(), Only("新建文件失败")) << destination;
+  }
+  EXPECT_EQ(test::TakeSnapshot(dst_), before);
+}
+
 TEST_F(ConvertFile, ReadOnlyDestinationIsLeftUntouchedEvenForRoot) {
   test::WriteFile(destination_, "old");
   ASSERT_EQ(::chmod(destination_.c_str(), 0444), 0);
