@@ -134,6 +134,13 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   text.reset();
   ToLittleEndian(wide.get(), count + 1);
 
+  // A destination that is the source itself (by another path: a linked folder, a
+  // hard link) would be truncated before it is written: the source would be lost.
+  struct stat named;
+  if (::stat(destination.c_str(), &named) == 0 && named.st_dev == status.st_dev &&
+      named.st_ino == status.st_ino) {
+    return Fail(notice::kCreateFailed);
+  }
   if (IsReadOnlyFile(destination)) return Fail(notice::kCreateFailed);
   // Non-blocking open: a FIFO without a reader fails at once instead of hanging.
   FileDescriptor out(::open(

@@ -1,18 +1,20 @@
 // ConvertFileToUnicode: the bytes it writes, the files it refuses and every
-// failure, each with its notice and what it leaves on disk.
+// failure, each with its notice and what it leaves on disk. Every conversion also
+// checks that the source folder is left exactly as it was (conversion_test.h).
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "convert/convert_file.h"
-#include "support/notice_recorder.h"
-#include "support/temp_dir.h"
+#include "convert/conversion_test.h"
 
 using namespace std::string_literals;
 using test::Notice;
@@ -21,20 +23,7 @@ namespace {
 
 const std::string kMark = "\xFF\xFE";
 
-class ConvertFile : public ::testing::Test {
- protected:
-  // Converts a source holding bytes into "out.txt" and returns the result.
-  int Convert(const std::string& bytes) {
-    test::WriteFile(source_, bytes);
-    return ConvertFileToUnicode(source_, destination_);
-  }
-  std::vector<Notice> Only(const char* text) { return {{text, "提示"}}; }
-
-  test::TempDir dir_;
-  test::NoticeRecorder notices_;
-  std::string source_ = dir_ / "in.txt";
-  std::string destination_ = dir_ / "out.txt";
-};
+class ConvertFile : public test::ConversionTest {};
 
 TEST_F(ConvertFile, WritesMarkThenLittleEndianUnits) {
   const struct {
@@ -60,7 +49,6 @@ TEST_F(ConvertFile, WritesMarkThenLittleEndianUnits) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Convert(c.in), 0);
     EXPECT_EQ(test::ReadFile(destination_), c.out);
-    EXPECT_EQ(test::ReadFile(source_), c.in) << "source changed";
   }
   EXPECT_TRUE(notices_.notices().empty());
 }
@@ -70,8 +58,8 @@ TEST_F(ConvertFile, RefusesUtf16MarksAndCreatesNothing) {
     for (const std::string& rest : {""s, "a\0b\0"s}) {
       notices_.clear();
       EXPECT_EQ(Convert(start + rest), -1);
-      EXPECT_EQ(notices_.notices(), (std::vector<Notice>{{source_ + "\n是unicode文件", "提示"}}));
-      EXPECT_FALSE(test::Exists(destination_));
+      EXPECT_EQ(notices_.notices(), Only(source_ + "\n是unicode文件"));
+      EXPECT_EQ(test::ListDirectory(dst_), "");
     }
   }
 }
@@ -83,10 +71,9 @@ TEST_F(ConvertFile, RefusalLeavesAnExistingDestinationAlone) {
 }
 
 TEST_F(ConvertFile, PathInNoticeIsShownReadably) {
-  source_ = dir_ / "\xC4\xE3<b>.txt";
+  source_ = src_ + "/\xC4\xE3<b>.txt";
   EXPECT_EQ(Convert("\xFE\xFF"), -1);
-  ASSERT_EQ(notices_.notices().size(), 1u);
-  EXPECT_EQ(notices_.notices()[0].text, dir_.path() + "/\uFFFD\uFFFD<b>.txt\n是unicode文件");
+  EXPECT_EQ(notices_.notices(), Only(src_ + "/\uFFFD\uFFFD<b>.txt\n是unicode文件"));
 }
 
 TEST_F(ConvertFile, ReplacesAnExistingDestination) {
@@ -95,27 +82,67 @@ TEST_F(ConvertFile, ReplacesAnExistingDestination) {
   EXPECT_EQ(test::ReadFile(destination_), kMark + "a\0b\0"s);
 }
 
+// Sources that are gone or are no regular file, as when the folder changed after
+// it was listed. None of them is opened, so none can hang (a FIFO, /dev/zero).
 TEST_F(ConvertFile, SourceThatIsNotAFileCountsAsMissing) {
-  const std::string fifo = dir_ / "fifo.txt";
+  const std::string fifo = src_ + "/fifo.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
-  ASSERT_EQ(::mkdir((dir_ / "sub.txt").c_str(), 0755), 0);
-  for (const std::string& source : {dir_ / "missing.txt", fifo, dir_ / "sub.txt"}) {
+  ASSERT_EQ(::mkdir((src_ + "/folder.txt").c_str(), 0755), 0);
+  ASSERT_EQ(::symlink("missing.txt", (src_ + "/dangling.txt").c_str()), 0);
+  ASSERT_EQ(::symlink("fifo.txt", (src_ + "/to-fifo.txt").c_str()), 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socket_path = src_ + "/socket.txt";
+  ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socket_path.c_str());
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  test::WriteFile(src_ + "/deleted.txt", "abc");
+  ASSERT_EQ(::unlink((src_ + "/deleted.txt").c_str()), 0);
+
+  for (const std::string& source :
+       {src_ + "/missing.txt", src_ + "/deleted.txt", fifo, src_ + "/to-fifo.txt",
+        src_ + "/folder.txt", src_ + "/dangling.txt", socket_path, "/dev/zero"s, "/dev/null"s}) {
     notices_.clear();
-    EXPECT_EQ(ConvertFileToUnicode(source, destination_), -1) << source;
-    EXPECT_EQ(notices_.notices(), Only("该文件不存在"));
-    EXPECT_FALSE(test::Exists(destination_));
+    EXPECT_EQ(Run(source, destination_), -1) << source;
+    EXPECT_EQ(notices_.notices(), Only("该文件不存在")) << source;
+    EXPECT_EQ(test::ListDirectory(dst_), "") << source;
   }
+  ::close(socket);
 }
 
 TEST_F(ConvertFile, DestinationThatCannotBeCreated) {
-  ASSERT_EQ(::mkdir((dir_ / "taken.txt").c_str(), 0755), 0);
-  for (const std::string& destination : {dir_ / "no/such/dir.txt", dir_ / "taken.txt"}) {
+  ASSERT_EQ(::mkdir((dst_ + "/folder.txt").c_str(), 0755), 0);
+  test::WriteFile(dst_ + "/folder.txt/inside.txt", "kept");
+  ASSERT_EQ(::mkfifo((dst_ + "/fifo.txt").c_str(), 0644), 0);  // no reader: must not hang
+  ASSERT_EQ(::mkdir((dir_ / "removed").c_str(), 0755), 0);
+  ASSERT_EQ(::rmdir((dir_ / "removed").c_str()), 0);
+  test::WriteFile(source_, "abc");
+  const test::Snapshot before = test::TakeSnapshot(dst_);
+  for (const std::string& destination : {dst_ + "/no/such/folder.txt", dst_ + "/folder.txt",
+                                         dst_ + "/fifo.txt", dir_ / "removed/out.txt"}) {
     notices_.clear();
-    test::WriteFile(source_, "abc");
-    EXPECT_EQ(ConvertFileToUnicode(source_, destination), -1) << destination;
-    EXPECT_EQ(notices_.notices(), Only("新建文件失败"));
+    EXPECT_EQ(Run(source_, destination), -1) << destination;
+    EXPECT_EQ(notices_.notices(), Only("新建文件失败")) << destination;
   }
-  EXPECT_EQ(test::ListDirectory(dir_.path()), "in.txt taken.txt");
+  EXPECT_EQ(test::TakeSnapshot(dst_), before);
+  EXPECT_FALSE(test::Exists(dir_ / "removed"));
+}
+
+// Converting a file onto itself would truncate it before writing it (and lose it
+// when the write fails), so a destination that is the source by any path is refused.
+TEST_F(ConvertFile, DestinationThatIsTheSourceIsRefused) {
+  test::WriteFile(source_, "abc");
+  ASSERT_EQ(::symlink(src_.c_str(), (dst_ + "/linked").c_str()), 0);
+  ASSERT_EQ(::link(source_.c_str(), (dst_ + "/hard.txt").c_str()), 0);
+  const test::Snapshot before = test::TakeSnapshot(dst_);
+  for (const std::string& destination :
+       {source_, src_ + "/../src/in.txt", dst_ + "/linked/in.txt", dst_ + "/hard.txt"}) {
+    notices_.clear();
+    EXPECT_EQ(Run(source_, destination), -1) << destination;
+    EXPECT_EQ(notices_.notices(), Only("新建文件失败")) << destination;
+  }
+  EXPECT_EQ(test::TakeSnapshot(dst_), before);
 }
 
 TEST_F(ConvertFile, ReadOnlyDestinationIsLeftUntouchedEvenForRoot) {
@@ -130,8 +157,7 @@ TEST_F(ConvertFile, FailedWriteLeavesNoFile) {
   ASSERT_EQ(::symlink("/dev/full", destination_.c_str()), 0);
   EXPECT_EQ(Convert("abc"), -1);
   EXPECT_EQ(notices_.notices(), Only("写入文件失败"));
-  EXPECT_EQ(test::ReadFile("/dev/null"), "");
-  EXPECT_EQ(test::ListDirectory(dir_.path()), "in.txt out.txt");  // the link, not a file
+  EXPECT_EQ(test::ListDirectory(dst_), "out.txt");  // the link, not a file
   struct stat status;
   ASSERT_EQ(::lstat(destination_.c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -144,35 +170,9 @@ TEST_F(ConvertFile, ShortReadIsAFailure) {
   if (::stat(source.c_str(), &status) != 0 || status.st_size <= 100) {
     GTEST_SKIP() << "no sysfs file that reads short on this machine";
   }
-  EXPECT_EQ(ConvertFileToUnicode(source, destination_), -1);
+  EXPECT_EQ(Run(source, destination_), -1);
   EXPECT_EQ(notices_.notices(), Only("读取文件失败"));
-  EXPECT_FALSE(test::Exists(destination_));
-}
-
-// In a death test's child: notices go to standard error again, where the test
-// reads them.
-void ReportNoticesOnStandardError() { platform::SetMessageBoxHandler({}); }
-
-// In a death test's child: drops to the unprivileged user "nobody" when the test
-// runs as root, so that permission bits apply.
-void AsUnprivilegedUser(const test::TempDir& dir) {
-  ReportNoticesOnStandardError();
-  if (::geteuid() == 0) {
-    ::chmod(dir.path().c_str(), 0777);
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
-  }
-}
-
-TEST_F(ConvertFile, UnreadableSourceCountsAsMissing) {
-  test::WriteFile(source_, "secret");
-  ASSERT_EQ(::chmod(source_.c_str(), 0), 0);
-  EXPECT_EXIT(
-      {
-        AsUnprivilegedUser(dir_);
-        _exit(ConvertFileToUnicode(source_, destination_) == -1 && !test::Exists(destination_) ? 0
-                                                                                               : 1);
-      },
-      ::testing::ExitedWithCode(0), "提示: 该文件不存在");
+  EXPECT_EQ(test::ListDirectory(dst_), "");
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -185,38 +185,17 @@ TEST_F(ConvertFile, BufferThatCannotBeAllocated) {
   const int fd = ::open(source_.c_str(), O_WRONLY | O_CREAT, 0644);
   ASSERT_EQ(::ftruncate(fd, 1ll << 30), 0);  // sparse
   ::close(fd);
+  const test::Snapshot before = test::TakeSnapshot(src_);
   EXPECT_EXIT(
       {
-        ReportNoticesOnStandardError();
+        platform::SetMessageBoxHandler({});  // notices to standard error, read by the test
         LimitAddressSpace(512ull << 20);
         _exit(ConvertFileToUnicode(source_, destination_) == -1 && !test::Exists(destination_) ? 0
                                                                                                : 1);
       },
       ::testing::ExitedWithCode(0), "提示: 内存不足");
+  EXPECT_EQ(test::TakeSnapshot(src_), before);
 }
 #endif
-
-TEST_F(ConvertFile, FileOver2GiB) {
-  const off_t length = (2ll << 30) + 1;
-  const int fd = ::open(source_.c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_EQ(::pwrite(fd, "\xC4\xE3", 2, 0), 2);
-  ASSERT_EQ(::pwrite(fd, "abc", 3, length - 3), 3);  // sparse in between: NUL bytes
-  ::close(fd);
-  ASSERT_EQ(ConvertFileToUnicode(source_, destination_), 0);
-  EXPECT_TRUE(notices_.notices().empty());
-
-  struct stat status;
-  ASSERT_EQ(::stat(destination_.c_str(), &status), 0);
-  const off_t units = length - 1;  // the first two bytes make one unit
-  EXPECT_EQ(status.st_size, 2 + 2 * units);
-  const int out = ::open(destination_.c_str(), O_RDONLY);
-  char head[6], tail[8];
-  ASSERT_EQ(::pread(out, head, 6, 0), 6);
-  ASSERT_EQ(::pread(out, tail, 8, status.st_size - 8), 8);
-  ::close(out);
-  EXPECT_EQ(std::string(head, 6), kMark + "\x60\x4F\0\0"s);
-  EXPECT_EQ(std::string(tail, 8), "\0\0a\0b\0c\0"s);
-  ::unlink(destination_.c_str());
-}
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "form_fixture.h"
+#include "support/snapshot.h"
 
 namespace test {
 
@@ -28,20 +29,20 @@ class ConvertRun : public FormTest {
     ASSERT_EQ(::mkdir(src_.c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(out_.c_str(), 0755), 0);
     for (const auto& [name, bytes] : files) WriteFile(src_ + "/" + name, bytes);
-    before_ = FolderContents(src_);
+    before_ = TakeSnapshot(src_);
     StartIn(src_);
     ASSERT_TRUE(form_->DDirectoryLB->SetDirectory(out_));
   }
   void Convert() { form_->ConvertBtn->click(); }
   void TearDown() override {
     if (!before_.empty()) {
-      EXPECT_EQ(FolderContents(src_), before_) << "a source file changed";
+      EXPECT_EQ(TakeSnapshot(src_), before_) << "a source file changed";
     }
   }
 
   std::string src_ = dir_ / "src";
   std::string out_ = dir_ / "out";
-  std::map<std::string, std::string> before_;
+  Snapshot before_;
 };
 
 }  // namespace test
