@@ -82,7 +82,7 @@ TEST_F(ConvertRun, HighlightedFileGoneStopsTheRunThere) {
   StartWith({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}, {"d.txt", "d"}});
   form_->SFileLB->SetItemIndex(2);
   ASSERT_EQ(::unlink((src_ + "/c.txt").c_str()), 0);
-  before_.erase("c.txt");
+  before_ = test::TakeSnapshot(src_);  // as arranged, before the run
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{kMissing, Summary(2, 0)}));
   EXPECT_EQ(test::ListDirectory(out_), "a.txt b.txt");
@@ -94,7 +94,7 @@ TEST_F(ConvertRun, HighlightedDirectoryOfThatNameCountsAsGone) {
   form_->SFileLB->SetItemIndex(1);
   ASSERT_EQ(::unlink((src_ + "/b.txt").c_str()), 0);
   ASSERT_EQ(::mkdir((src_ + "/b.txt").c_str(), 0755), 0);
-  before_.erase("b.txt");
+  before_ = test::TakeSnapshot(src_);  // as arranged, before the run
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{kMissing, Summary(1, 0)}));
 }
@@ -103,7 +103,7 @@ TEST_F(ConvertRun, OtherFileGoneIsAFailureAndTheRunGoesOn) {
   StartWith({{"a.txt", "a"}, {"b.txt", "b"}, {"c.txt", "c"}});
   form_->SFileLB->SetItemIndex(0);
   ASSERT_EQ(::unlink((src_ + "/b.txt").c_str()), 0);
-  before_.erase("b.txt");
+  before_ = test::TakeSnapshot(src_);  // as arranged, before the run
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{kMissing, Summary(2, 1)}));
   EXPECT_EQ(test::ListDirectory(out_), "a.txt c.txt");
