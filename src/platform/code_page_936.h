@@ -25,4 +25,17 @@ std::size_t DecodeScalar(std::string_view text, char16_t* output, std::size_t ca
 // The decoder the program uses; gives exactly what DecodeScalar gives.
 std::size_t Decode(std::string_view text, char16_t* output, std::size_t capacity);
 
+struct DecodeProgress {
+  std::size_t read;     // bytes of text used
+  std::size_t written;  // code units written
+  bool operator==(const DecodeProgress&) const = default;
+};
+
+// Fill mode that also tells how far it got: writes the units of text from its start
+// until the text ends or capacity units are written, never splitting a pair, and
+// returns the bytes those units took and their number. Decoding text.substr(read)
+// next gives the rest of the units of text. Capacity 0 or a null output gives
+// {0, 0}.
+DecodeProgress DecodeSome(std::string_view text, char16_t* output, std::size_t capacity);
+
 }  // namespace platform::cp936
