@@ -1,5 +1,7 @@
 #include "platform/code_page_936.h"
 
+#include <algorithm>
+
 #include "platform/code_page_936_kernels.h"
 #include "platform/code_page_936_table.h"
 
@@ -85,26 +87,41 @@ std::size_t CountPortable(const unsigned char* in, std::size_t length) {
 
 namespace {
 
-#if QUILLMERE_CP936_SSE2
-constexpr kernels::FillKernel kFill = kernels::FillSse2;
-constexpr kernels::CountKernel kCount = kernels::CountSse2;
+// The fill kernel for this CPU and this size of output. Chosen once: no set-up on
+// any call after the first.
+DecodeProgress Fill(const unsigned char* in, std::size_t length, char16_t* out,
+                    std::size_t capacity) {
+#if QUILLMERE_CP936_X86
+  static const auto kFill = kernels::HaveSsse3() ? kernels::FillSsse3 : kernels::FillSse2;
+  const auto stores = std::min(length, capacity) >= kernels::kStreamingUnits
+                          ? kernels::Stores::kStreaming
+                          : kernels::Stores::kCached;
+  return kFill(in, length, out, capacity, stores);
 #else
-constexpr kernels::FillKernel kFill = kernels::FillPortable;
-constexpr kernels::CountKernel kCount = kernels::CountPortable;
+  return kernels::FillPortable(in, length, out, capacity);
 #endif
+}
+
+std::size_t Count(const unsigned char* in, std::size_t length) {
+#if QUILLMERE_CP936_X86
+  return kernels::CountSse2(in, length);
+#else
+  return kernels::CountPortable(in, length);
+#endif
+}
 
 }  // namespace
 
 std::size_t Decode(std::string_view text, char16_t* output, std::size_t capacity) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  if (capacity == 0) return kCount(in, text.size());
+  if (capacity == 0) return Count(in, text.size());
   if (output == nullptr) return 0;
-  return kFill(in, text.size(), output, capacity).written;
+  return Fill(in, text.size(), output, capacity).written;
 }
 
 DecodeProgress DecodeSome(std::string_view text, char16_t* output, std::size_t capacity) {
   if (capacity == 0 || output == nullptr) return {0, 0};
-  return kFill(reinterpret_cast<const unsigned char*>(text.data()), text.size(), output, capacity);
+  return Fill(reinterpret_cast<const unsigned char*>(text.data()), text.size(), output, capacity);
 }
 
 }  // namespace platform::cp936

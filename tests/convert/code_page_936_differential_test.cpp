@@ -3,13 +3,18 @@
 // in count mode and in fill mode, with capacities that cut the text anywhere.
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/code_page_936.h"
@@ -41,24 +46,34 @@ const unsigned char* Bytes(std::string_view text) {
 // Every kernel that this CPU can run, and the public entry points.
 std::vector<Fill> Fills() {
   std::vector<Fill> fills = {
-    {"Decode",
-     [](std::string_view t, char16_t* out, std::size_t capacity) {
-       // Decode does not say how far it read; the test takes it from DecodeSome.
-       const std::size_t written = platform::cp936::Decode(t, out, capacity);
-       return DecodeProgress{platform::cp936::DecodeSome(t, out, capacity).read, written};
-     }},
-    {"DecodeSome", platform::cp936::DecodeSome},
-    {"FillPortable",
-     [](std::string_view t, char16_t* out, std::size_t capacity) {
-       return kernels::FillPortable(Bytes(t), t.size(), out, capacity);
-     }},
-#if QUILLMERE_CP936_SSE2
-    {"FillSse2",
-     [](std::string_view t, char16_t* out, std::size_t capacity) {
-       return kernels::FillSse2(Bytes(t), t.size(), out, capacity);
-     }},
-#endif
+      {"Decode",
+       [](std::string_view t, char16_t* out, std::size_t capacity) {
+         // Decode does not say how far it read; the test takes it from DecodeSome.
+         const std::size_t written = platform::cp936::Decode(t, out, capacity);
+         return DecodeProgress{platform::cp936::DecodeSome(t, out, capacity).read, written};
+       }},
+      {"DecodeSome", platform::cp936::DecodeSome},
+      {"FillPortable",
+       [](std::string_view t, char16_t* out, std::size_t capacity) {
+         return kernels::FillPortable(Bytes(t), t.size(), out, capacity);
+       }},
   };
+#if QUILLMERE_CP936_X86
+  using kernels::Stores;
+  const std::tuple<const char*, decltype(&kernels::FillSse2), Stores> x86[] = {
+      {"FillSse2", kernels::FillSse2, Stores::kCached},
+      {"FillSse2 streaming", kernels::FillSse2, Stores::kStreaming},
+      {"FillSsse3", kernels::FillSsse3, Stores::kCached},
+      {"FillSsse3 streaming", kernels::FillSsse3, Stores::kStreaming},
+  };
+  for (const auto& [name, kernel, stores] : x86) {
+    if (kernel == kernels::FillSsse3 && !kernels::HaveSsse3()) continue;
+    fills.push_back(
+        {name, [kernel, stores](std::string_view t, char16_t* out, std::size_t capacity) {
+           return kernel(Bytes(t), t.size(), out, capacity, stores);
+         }});
+  }
+#endif
   return fills;
 }
 
@@ -67,7 +82,7 @@ std::vector<Count> Counts() {
     {"Decode", [](std::string_view t) { return platform::cp936::Decode(t, nullptr, 0); }},
     {"CountPortable",
      [](std::string_view t) { return kernels::CountPortable(Bytes(t), t.size()); }},
-#if QUILLMERE_CP936_SSE2
+#if QUILLMERE_CP936_X86
     {"CountSse2", [](std::string_view t) { return kernels::CountSse2(Bytes(t), t.size()); }},
 #endif
   };
@@ -135,56 +150,88 @@ std::u16string Reference(std::string_view text) {
   return units;
 }
 
-// Runs fill with the given capacity into a buffer with guard units on both sides,
-// at an output offset of shift units, and checks it against the reference.
+// Memory that ends where a page with no access begins: a kernel that reads past
+// the end of its text or writes past its capacity faults at once.
+class GuardedPages {
+ public:
+  explicit GuardedPages(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    size_ = (bytes + page - 1) / page * page + page;
+    void* map = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) std::abort();
+    begin_ = static_cast<char*>(map);
+    end_ = begin_ + size_ - page;
+    if (::mprotect(end_, page, PROT_NONE) != 0) std::abort();
+  }
+  GuardedPages(const GuardedPages&) = delete;
+  GuardedPages& operator=(const GuardedPages&) = delete;
+  ~GuardedPages() { ::munmap(begin_, size_); }
+  char* end() const { return end_; }
+
+ private:
+  char* begin_;
+  char* end_;
+  std::size_t size_;
+};
+
+// Runs fill with the given capacity into an output that ends at a guarded page,
+// after guard units, and checks it against the reference: the units, how far it
+// read, and that it wrote nothing before the output or past its units.
 void CheckFill(const Fill& fill, std::string_view text, const std::u16string& expected,
-               const std::vector<std::size_t>& starts, std::size_t capacity, std::size_t shift) {
-  std::vector<char16_t> buffer(kGuardUnits + shift + capacity + kGuardUnits, kGuard);
-  char16_t* out = buffer.data() + kGuardUnits + shift;
+               const std::vector<std::size_t>& starts, std::size_t capacity) {
+  static GuardedPages pages((kGuardUnits + 2 * kMaxLength) * sizeof(char16_t));
+  char16_t* const end = reinterpret_cast<char16_t*>(pages.end());
+  char16_t* const out = end - capacity;
+  std::fill(out - kGuardUnits, end, kGuard);
   const DecodeProgress got = fill.run(text, out, capacity);
   const std::size_t written = std::min(capacity, expected.size());
   ASSERT_EQ(got, (DecodeProgress{starts[written], written}))
       << fill.name << " capacity " << capacity;
   ASSERT_EQ(std::u16string_view(out, written), std::u16string_view(expected).substr(0, written))
       << fill.name << " capacity " << capacity;
-  for (std::size_t i = 0; i < buffer.size(); ++i) {
-    if (i < kGuardUnits + shift || i >= kGuardUnits + shift + capacity) {
-      ASSERT_EQ(buffer[i], kGuard) << fill.name << " wrote outside its capacity at " << i;
+  ASSERT_EQ(std::u16string_view(out - kGuardUnits, kGuardUnits),
+            std::u16string(kGuardUnits, kGuard))
+      << fill.name << " wrote before its output";
+  ASSERT_EQ(std::u16string_view(out + written, capacity - written),
+            std::u16string(capacity - written, kGuard))
+      << fill.name << " wrote past the units it returned";
+}
+
+// Checks every kernel on text in count mode, and in fill mode with capacities
+// that are more than enough, just enough, and short of it.
+void CheckAll(const std::vector<Count>& counts, const std::vector<Fill>& fills,
+              std::string_view text, std::mt19937& random) {
+  const std::u16string expected = Reference(text);
+  const auto starts = UnitStarts(text);
+  ASSERT_EQ(starts.size(), expected.size() + 1);
+  for (const auto& count : counts) ASSERT_EQ(count.run(text), expected.size()) << count.name;
+  const std::size_t n = expected.size();
+  const std::size_t capacities[] = {n + 70, n + 1, n, n - (n > 0), 1 + random() % (n + 1), 1};
+  for (const auto& fill : fills) {
+    for (const std::size_t capacity : capacities) {
+      if (capacity != 0) CheckFill(fill, text, expected, starts, capacity);
     }
-  }
-  if (written < capacity) {
-    ASSERT_EQ(out[written], kGuard) << fill.name << " wrote past the units it returned";
   }
 }
 
+// Each text twice: starting at the alignment, and ending where a guarded page
+// begins.
 TEST(CodePage936Differential, EveryLengthAndAlignment) {
   const auto fills = Fills();
   const auto counts = Counts();
   std::mt19937 random(20250936);
-  alignas(64) static char storage[kAlignments + kMaxLength + 64];
+  alignas(64) static char storage[kAlignments + kMaxLength];
+  static GuardedPages guarded(kMaxLength);
   for (const Mix mix : kMixes) {
     for (std::size_t length = 0; length <= kMaxLength; ++length) {
       for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
         SCOPED_TRACE(::testing::Message() << "mix " << static_cast<int>(mix) << " length " << length
                                           << " alignment " << alignment);
-        const std::string random_text = RandomText(mix, length, random);
-        std::copy(random_text.begin(), random_text.end(), storage + alignment);
-        const std::string_view text(storage + alignment, length);
-        const std::u16string expected = Reference(text);
-        const auto starts = UnitStarts(text);
-        ASSERT_EQ(starts.size(), expected.size() + 1);
-
-        for (const auto& count : counts) {
-          ASSERT_EQ(count.run(text), expected.size()) << count.name;
-        }
-        const std::size_t n = expected.size();
-        const std::size_t capacities[] = {n + 70, n + 1, n, n - (n > 0), 1 + random() % (n + 1), 1};
-        for (const auto& fill : fills) {
-          for (const std::size_t capacity : capacities) {
-            if (capacity == 0) continue;
-            CheckFill(fill, text, expected, starts, capacity, alignment % 8);
-          }
-        }
+        const std::string text = RandomText(mix, length, random);
+        std::copy(text.begin(), text.end(), storage + alignment);
+        CheckAll(counts, fills, std::string_view(storage + alignment, length), random);
+        std::copy(text.begin(), text.end(), guarded.end() - length);
+        CheckAll(counts, fills, std::string_view(guarded.end() - length, length), random);
       }
     }
   }
@@ -198,7 +245,7 @@ TEST(CodePage936Differential, EveryCapacity) {
     const std::u16string expected = Reference(text);
     const auto starts = UnitStarts(text);
     for (std::size_t capacity = 1; capacity <= expected.size() + 1; ++capacity) {
-      for (const auto& fill : fills) CheckFill(fill, text, expected, starts, capacity, 0);
+      for (const auto& fill : fills) CheckFill(fill, text, expected, starts, capacity);
     }
   }
 }
