@@ -103,12 +103,15 @@ struct Block {
   __m128i seconds[4];       // the next byte where the byte is a lead byte, else 00
   std::uint64_t units;      // the positions that start a unit
   std::uint64_t pair_ends;  // 1 when the block's last byte starts a pair
+  bool ascii;               // all its bytes are 00-7F
 };
 
 // carry is 1 when the block's first byte is the trail byte of a pair.
 inline Block Analyse(const unsigned char* p, std::uint64_t carry) {
+  PrefetchAhead(p);
   Block block;
   std::uint64_t can_start = 0;
+#pragma GCC unroll 4
   for (int part = 0; part < 4; ++part) {
     const __m128i bytes = Load(p + 16 * part);
     const __m128i next = Load(p + 16 * part + 1);
@@ -124,6 +127,8 @@ inline Block Analyse(const unsigned char* p, std::uint64_t carry) {
   // Every position that is not the trail byte of a pair starts a unit.
   block.units = ~(starts << 1 | carry);
   block.pair_ends = starts >> 63;
+  block.ascii = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(block.bytes[0], block.bytes[1]),
+                                               _mm_or_si128(block.bytes[2], block.bytes[3]))) == 0;
   return block;
 }
 
@@ -159,6 +164,7 @@ inline void WidenAscii(const unsigned char* in, std::size_t length, char16_t* ou
   const __m128i zero = _mm_setzero_si128();
   do {
     const unsigned char* p = in + i;
+#pragma GCC unroll 4
     for (int part = 0; part < 4; ++part) {
       const __m128i bytes = Load(p + 16 * part);
       Store<kStores>(out + k + 16 * part, _mm_unpacklo_epi8(bytes, zero));
@@ -189,6 +195,7 @@ DecodeProgress FillSse2Impl(const unsigned char* in, std::size_t length, char16_
       continue;
     }
     const Block block = Analyse(in + i, carry);
+#pragma GCC unroll 4
     for (int part = 0; part < 4; ++part) {
       _mm_store_si128(reinterpret_cast<__m128i*>(index + 16 * part),
                       _mm_unpacklo_epi8(block.bytes[part], block.seconds[part]));
@@ -239,6 +246,7 @@ __attribute__((target("ssse3"))) inline std::size_t PackIndices(const Block& blo
   // Byte g of offsets: the units in bytes 0 to g of the mask, so where the
   // indices of the positions of byte g + 1 go.
   const std::uint64_t offsets = RunningBitCounts(block.units);
+#pragma GCC unroll 8
   for (int group = 0; group < 8; ++group) {
     const __m128i half = (group & 1) == 0
                              ? _mm_unpacklo_epi8(block.bytes[group / 2], block.seconds[group / 2])
@@ -271,15 +279,19 @@ __attribute__((target("ssse3"))) DecodeProgress FillSsse3Impl(const unsigned cha
       WidenAscii<kStores>(in, length, out, capacity, i, k);
       continue;
     }
+    // Up to eight blocks, fewer where ASCII begins (likely to go on: the widening
+    // above takes it), or the text or capacity runs short.
     std::size_t count = 0;
     int blocks = 0;
+    bool ascii;
     do {
       const Block block = Analyse(in + i, carry);
       count += PackIndices(block, list + count);
       carry = block.pair_ends;
+      ascii = block.ascii;
       i += kBlock;
-    } while (++blocks < kPackedBlocks && length - i > kBlock && capacity - k - count >= kRoom &&
-             !(carry == 0 && AllAscii(in + i)));
+    } while (++blocks < kPackedBlocks && !ascii && length - i > kBlock &&
+             capacity - k - count >= kRoom);
     // Four units a step. The up to three steps past the end read the zero
     // indices put there and write into room that kRoom keeps within capacity;
     // what was there before is put back, so nothing past the units changes.
