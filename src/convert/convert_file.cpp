@@ -33,6 +33,7 @@ constexpr std::size_t kBlockUnits = std::size_t{1} << 19;
 // transparent huge pages asked for: each fresh 4 KiB page costs a page fault when
 // first touched, a huge page one fault for 2 MiB. The mapping's length is rounded
 // up to whole huge pages, which lets the kernel place it on a huge-page boundary.
+// The whole buffer is used at once, so its pages are faulted in when it is made.
 class Buffer {
  public:
   explicit Buffer(std::size_t bytes) {
@@ -46,6 +47,15 @@ class Buffer {
         ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (map == MAP_FAILED) return;
     (void)::madvise(map, mapped_, MADV_HUGEPAGE);
+    // Faults the pages in now, in one go: faulting them while a read copies into
+    // them is at times several times slower. Kernels before 5.14 do not know
+    // the advice and fault them as they are touched.
+#ifdef MADV_POPULATE_WRITE
+    if (::madvise(map, mapped_, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
+      ::munmap(map, mapped_);
+      return;
+    }
+#endif
     data_ = map;
   }
   Buffer(const Buffer&) = delete;
