@@ -251,11 +251,13 @@ TEST(CodePage936Differential, EveryCapacity) {
 }
 
 // Long texts: many blocks, each kind of text, split into pieces with DecodeSome the
-// way the file conversion does it.
+// way the file conversion does it, each piece ending at a guarded page.
 TEST(CodePage936Differential, LongTextsInPieces) {
   const auto fills = Fills();
   const auto counts = Counts();
   std::mt19937 random(1936);
+  GuardedPages pages(65536 * sizeof(char16_t));
+  char16_t* const end = reinterpret_cast<char16_t*>(pages.end());
   for (const Mix mix : kMixes) {
     const std::string text = RandomText(mix, 1 << 18, random);
     const std::u16string expected = Reference(text);
@@ -263,12 +265,12 @@ TEST(CodePage936Differential, LongTextsInPieces) {
     for (const auto& fill : fills) {
       for (const std::size_t piece : {std::size_t{1000}, std::size_t{4093}, std::size_t{65536}}) {
         std::u16string decoded;
-        std::vector<char16_t> block(piece);
+        char16_t* const block = end - piece;
         std::string_view rest = text;
         while (!rest.empty()) {
-          const DecodeProgress got = fill.run(rest, block.data(), block.size());
+          const DecodeProgress got = fill.run(rest, block, piece);
           ASSERT_GT(got.read, 0u);
-          decoded.append(block.data(), got.written);
+          decoded.append(block, got.written);
           rest.remove_prefix(got.read);
         }
         EXPECT_TRUE(decoded == expected) << fill.name << " pieces of " << piece;
