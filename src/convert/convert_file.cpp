@@ -1,6 +1,7 @@
 #include "convert/convert_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +9,11 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <memory>
-#include <new>
+#include <cstdlib>
 #include <utility>
 
 #include "convert/notices.h"
+#include "platform/code_page_936.h"
 #include "platform/display_text.h"
 #include "platform/message_box.h"
 
@@ -23,11 +24,61 @@ int Fail(const std::string& text) {
   return -1;
 }
 
-// Buffers are left uninitialised: every byte is written before it is read.
-template <typename T>
-std::unique_ptr<T[]> Allocate(std::size_t count) {
-  return std::unique_ptr<T[]>(new (std::nothrow) T[count == 0 ? 1 : count]);
-}
+// The output is written in blocks of at most this many code units (1 MiB), so
+// the memory a conversion needs is about the file's length, whatever the text.
+constexpr std::size_t kBlockUnits = std::size_t{1} << 19;
+
+// Memory owned by one call, left uninitialised: every byte is written before it
+// is read. Buffers of 2 MiB or more are mapped straight from the kernel with
+// transparent huge pages asked for: each fresh 4 KiB page costs a page fault when
+// first touched, a huge page one fault for 2 MiB. The mapping's length is rounded
+// up to whole huge pages, which lets the kernel place it on a huge-page boundary.
+// The whole buffer is used at once, so its pages are faulted in when it is made.
+class Buffer {
+ public:
+  explicit Buffer(std::size_t bytes) {
+    if (bytes < kHugePage) {
+      data_ = std::malloc(bytes == 0 ? 1 : bytes);
+      return;
+    }
+    if (bytes > SIZE_MAX - kHugePage) return;
+    mapped_ = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+    void* map =
+        ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return;
+    (void)::madvise(map, mapped_, MADV_HUGEPAGE);
+    // Faults the pages in now, in one go: faulting them while a read copies into
+    // them is at times several times slower. Kernels before 5.14 do not know
+    // the advice and fault them as they are touched.
+#ifdef MADV_POPULATE_WRITE
+    if (::madvise(map, mapped_, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
+      ::munmap(map, mapped_);
+      return;
+    }
+#endif
+    data_ = map;
+  }
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() {
+    if (data_ == nullptr) return;
+    if (mapped_ != 0) {
+      ::munmap(data_, mapped_);
+    } else {
+      std::free(data_);
+    }
+  }
+  explicit operator bool() const { return data_ != nullptr; }
+  template <typename T>
+  T* as() const {
+    return static_cast<T*>(data_);
+  }
+
+ private:
+  static constexpr std::size_t kHugePage = std::size_t{1} << 21;
+  void* data_ = nullptr;
+  std::size_t mapped_ = 0;  // the mapping's length, 0 when allocated with malloc
+};
 
 class FileDescriptor {
  public:
@@ -116,23 +167,22 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
 
   const auto length = static_cast<std::uint64_t>(status.st_size);
   if (length > SIZE_MAX / 2 - 1) return Fail(notice::kOutOfMemory);
-  auto text = Allocate<char>(length);
+  // The whole file in one read into one buffer.
+  const Buffer text(length);
   if (!text) return Fail(notice::kOutOfMemory);
-  if (!ReadFully(in.get(), text.get(), length)) return Fail(notice::kReadFailed);
+  if (!ReadFully(in.get(), text.as<char>(), length)) return Fail(notice::kReadFailed);
   in.Close();
 
-  if (IsUtf16ByteOrderMark(text.get(), length)) {
+  if (IsUtf16ByteOrderMark(text.as<char>(), length)) {
     return Fail(platform::DisplayText(source) + "\n" + notice::kAlreadyUnicode);
   }
 
-  const std::string_view ansi(text.get(), length);
-  const std::size_t count = AnsiToWide(ansi, nullptr, 0);
-  auto wide = Allocate<char16_t>(count + 1);
-  if (!wide) return Fail(notice::kOutOfMemory);
-  wide[0] = u'\uFEFF';
-  AnsiToWide(ansi, wide.get() + 1, count);
-  text.reset();
-  ToLittleEndian(wide.get(), count + 1);
+  // A byte gives at most one code unit: length + 1 units hold the mark and the
+  // whole text, and a larger file goes out in blocks.
+  const std::size_t capacity = std::min<std::size_t>(length + 1, kBlockUnits);
+  const Buffer block_memory(capacity * sizeof(char16_t));
+  if (!block_memory) return Fail(notice::kOutOfMemory);
+  char16_t* const block = block_memory.as<char16_t>();
 
   // A destination that is the source itself (by another path: a linked folder, a
   // hard link) would be truncated before it is written: the source would be lost.
@@ -150,8 +200,21 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
 
   struct stat opened {};
   (void)::fstat(out.get(), &opened);
-  const bool written = WriteFully(out.get(), reinterpret_cast<const char*>(wide.get()),
-                                  (count + 1) * sizeof(char16_t));
+  // The mark, then the text's units, a block at a time; a block never ends
+  // inside a pair, so the next one goes on where it stopped.
+  std::string_view rest(text.as<char>(), length);
+  block[0] = u'\uFEFF';
+  std::size_t units = 1;
+  bool written = true;
+  for (;;) {
+    const auto decoded = platform::cp936::DecodeSome(rest, block + units, capacity - units);
+    rest.remove_prefix(decoded.read);
+    units += decoded.written;
+    ToLittleEndian(block, units);
+    written = WriteFully(out.get(), reinterpret_cast<const char*>(block), units * sizeof(char16_t));
+    if (!written || rest.empty()) break;
+    units = 0;
+  }
   // A partial file is emptied first, so no part of it survives even behind a link.
   if (!written && S_ISREG(opened.st_mode)) (void)::ftruncate(out.get(), 0);
   if (!out.Close() || !written) {

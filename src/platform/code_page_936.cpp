@@ -1,5 +1,8 @@
 #include "platform/code_page_936.h"
 
+#include <algorithm>
+
+#include "platform/code_page_936_kernels.h"
 #include "platform/code_page_936_table.h"
 
 namespace platform::cp936 {
@@ -48,8 +51,77 @@ std::size_t DecodeScalar(std::string_view text, char16_t* output, std::size_t ca
   return DecodeScalarImpl<true>(in, text.size(), output, capacity);
 }
 
+namespace kernels {
+
+// Each step reads the unit's byte and the next one (00 past the end) as one index
+// into kFirstUnitTable and advances by one byte, or two for a pair: no branch on
+// the text.
+DecodeProgress FillPortable(const unsigned char* in, std::size_t length, char16_t* out,
+                            std::size_t capacity) {
+  std::size_t i = 0;
+  std::size_t k = 0;
+  while (i + 1 < length && k < capacity) {
+    const unsigned first = in[i];
+    const unsigned second = in[i + 1];
+    out[k++] = kFirstUnitTable[first | second << 8];
+    i += 1 + (IsLead(first) & (second != 0));
+  }
+  if (i + 1 == length && k < capacity) {
+    out[k++] = kFirstUnitTable[in[i]];
+    ++i;
+  }
+  return {i, k};
+}
+
+std::size_t CountPortable(const unsigned char* in, std::size_t length) {
+  std::size_t i = 0;
+  std::size_t units = 0;
+  while (i + 1 < length) {
+    i += 1 + (IsLead(in[i]) & (in[i + 1] != 0));
+    ++units;
+  }
+  return units + (length - i);
+}
+
+}  // namespace kernels
+
+namespace {
+
+// The fill kernel for this CPU and this size of output. Chosen once: no set-up on
+// any call after the first.
+DecodeProgress Fill(const unsigned char* in, std::size_t length, char16_t* out,
+                    std::size_t capacity) {
+#if QUILLMERE_CP936_X86
+  static const auto kFill = kernels::HaveSsse3() ? kernels::FillSsse3 : kernels::FillSse2;
+  const auto stores = std::min(length, capacity) >= kernels::kStreamingUnits
+                          ? kernels::Stores::kStreaming
+                          : kernels::Stores::kCached;
+  return kFill(in, length, out, capacity, stores);
+#else
+  return kernels::FillPortable(in, length, out, capacity);
+#endif
+}
+
+std::size_t Count(const unsigned char* in, std::size_t length) {
+#if QUILLMERE_CP936_X86
+  return kernels::CountSse2(in, length);
+#else
+  return kernels::CountPortable(in, length);
+#endif
+}
+
+}  // namespace
+
 std::size_t Decode(std::string_view text, char16_t* output, std::size_t capacity) {
-  return DecodeScalar(text, output, capacity);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  if (capacity == 0) return Count(in, text.size());
+  if (output == nullptr) return 0;
+  return Fill(in, text.size(), output, capacity).written;
+}
+
+DecodeProgress DecodeSome(std::string_view text, char16_t* output, std::size_t capacity) {
+  if (capacity == 0 || output == nullptr) return {0, 0};
+  return Fill(reinterpret_cast<const unsigned char*>(text.data()), text.size(), output, capacity);
 }
 
 }  // namespace platform::cp936
