@@ -1,7 +1,6 @@
 #include "convert/convert_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,13 +8,17 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <utility>
 
+#include "convert/conversion_buffer.h"
+#include "convert/file_descriptor.h"
 #include "convert/notices.h"
 #include "platform/code_page_936.h"
 #include "platform/display_text.h"
 #include "platform/message_box.h"
+
+using convert::Buffer;
+using convert::FileDescriptor;
 
 namespace {
 
@@ -28,102 +31,11 @@ int Fail(const std::string& text) {
 // the memory a conversion needs is about the file's length, whatever the text.
 constexpr std::size_t kBlockUnits = std::size_t{1} << 19;
 
-// Memory owned by one call, left uninitialised: every byte is written before it
-// is read. Buffers of 2 MiB or more are mapped straight from the kernel with
-// transparent huge pages asked for: each fresh 4 KiB page costs a page fault when
-// first touched, a huge page one fault for 2 MiB. The mapping's length is rounded
-// up to whole huge pages, which lets the kernel place it on a huge-page boundary.
-// The whole buffer is used at once, so its pages are faulted in when it is made.
-class Buffer {
- public:
-  explicit Buffer(std::size_t bytes) {
-    if (bytes < kHugePage) {
-      data_ = std::malloc(bytes == 0 ? 1 : bytes);
-      return;
-    }
-    if (bytes > SIZE_MAX - kHugePage) return;
-    mapped_ = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-    void* map =
-        ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (map == MAP_FAILED) return;
-    (void)::madvise(map, mapped_, MADV_HUGEPAGE);
-    // Faults the pages in now, in one go: faulting them while a read copies into
-    // them is at times several times slower. Kernels before 5.14 do not know
-    // the advice and fault them as they are touched.
-#ifdef MADV_POPULATE_WRITE
-    if (::madvise(map, mapped_, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
-      ::munmap(map, mapped_);
-      return;
-    }
-#endif
-    data_ = map;
-  }
-  Buffer(const Buffer&) = delete;
-  Buffer& operator=(const Buffer&) = delete;
-  ~Buffer() {
-    if (data_ == nullptr) return;
-    if (mapped_ != 0) {
-      ::munmap(data_, mapped_);
-    } else {
-      std::free(data_);
-    }
-  }
-  explicit operator bool() const { return data_ != nullptr; }
-  template <typename T>
-  T* as() const {
-    return static_cast<T*>(data_);
-  }
-
- private:
-  static constexpr std::size_t kHugePage = std::size_t{1} << 21;
-  void* data_ = nullptr;
-  std::size_t mapped_ = 0;  // the mapping's length, 0 when allocated with malloc
-};
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  // Closes now and tells whether closing succeeded.
-  bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
- private:
-  int fd_;
-};
-
 bool IsUtf16ByteOrderMark(const char* bytes, std::size_t length) {
   if (length < 2) return false;
   const auto first = static_cast<unsigned char>(bytes[0]);
   const auto second = static_cast<unsigned char>(bytes[1]);
   return (first == 0xFF && second == 0xFE) || (first == 0xFE && second == 0xFF);
-}
-
-// Reads exactly length bytes; false on an error or an early end of file.
-bool ReadFully(int fd, char* buffer, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t got = ::read(fd, buffer + done, std::min<std::size_t>(length - done, 1 << 30));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
-  }
-  return true;
-}
-
-bool WriteFully(int fd, const char* buffer, std::size_t length) {
-  std::size_t done = 0;
-  while (done < length) {
-    const ssize_t put = ::write(fd, buffer + done, std::min<std::size_t>(length - done, 1 << 30));
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
-  }
-  return true;
 }
 
 void ToLittleEndian(char16_t* units, std::size_t count) {
@@ -134,12 +46,15 @@ void ToLittleEndian(char16_t* units, std::size_t count) {
   }
 }
 
-// A destination that exists with no write permission bit at all is read-only,
+// A destination that must not be opened: the source itself by another path (a
+// linked folder, a hard link), which opening would truncate before it is read
+// back, or a file with no write permission bit at all, which is read-only
 // whoever runs the program (root would otherwise be allowed to write it).
-bool IsReadOnlyFile(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-         (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+bool IsRefusedDestination(const std::string& path, const struct stat& source) {
+  struct stat named;
+  if (::stat(path.c_str(), &named) != 0) return false;  // not there yet: it is created
+  if (named.st_dev == source.st_dev && named.st_ino == source.st_ino) return true;
+  return S_ISREG(named.st_mode) && (named.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 // After a failed write or close: removes the destination when its path names the
@@ -170,7 +85,7 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   // The whole file in one read into one buffer.
   const Buffer text(length);
   if (!text) return Fail(notice::kOutOfMemory);
-  if (!ReadFully(in.get(), text.as<char>(), length)) return Fail(notice::kReadFailed);
+  if (!convert::ReadFully(in.get(), text.as<char>(), length)) return Fail(notice::kReadFailed);
   in.Close();
 
   if (IsUtf16ByteOrderMark(text.as<char>(), length)) {
@@ -184,14 +99,7 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   if (!block_memory) return Fail(notice::kOutOfMemory);
   char16_t* const block = block_memory.as<char16_t>();
 
-  // A destination that is the source itself (by another path: a linked folder, a
-  // hard link) would be truncated before it is written: the source would be lost.
-  struct stat named;
-  if (::stat(destination.c_str(), &named) == 0 && named.st_dev == status.st_dev &&
-      named.st_ino == status.st_ino) {
-    return Fail(notice::kCreateFailed);
-  }
-  if (IsReadOnlyFile(destination)) return Fail(notice::kCreateFailed);
+  if (IsRefusedDestination(destination, status)) return Fail(notice::kCreateFailed);
   // Non-blocking open: a FIFO without a reader fails at once instead of hanging.
   FileDescriptor out(::open(
       destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666));
@@ -211,7 +119,8 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
     rest.remove_prefix(decoded.read);
     units += decoded.written;
     ToLittleEndian(block, units);
-    written = WriteFully(out.get(), reinterpret_cast<const char*>(block), units * sizeof(char16_t));
+    written = convert::WriteFully(out.get(), reinterpret_cast<const char*>(block),
+                                  units * sizeof(char16_t));
     if (!written || rest.empty()) break;
     units = 0;
   }
