@@ -21,28 +21,25 @@ bool IsRegularFile(int directory_fd, const dirent& entry) {
   return ::fstatat(directory_fd, entry.d_name, &status, 0) == 0 && S_ISREG(status.st_mode);
 }
 
-// The names in directory that the mask lists, each as often as patterns match it.
+// The names in directory that the mask lists, each as often as patterns match it,
+// sorted with letter case ignored (names equal but for case in byte order).
 std::vector<std::string> ListedNames(const std::string& directory, const platform::FileMask& mask) {
-  std::vector<std::string> names;
+  std::vector<std::pair<std::u32string, std::string>> keyed;  // folded name, name
   const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
-  if (!dir) return names;
+  if (!dir) return {};
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
     if (name.front() == '.') continue;  // hidden, and "." and ".."
-    const int matches = mask.MatchCount(name);
+    std::u32string folded = platform::FoldCase(name);
+    const int matches = mask.MatchCount(folded);
     if (matches == 0 || !IsRegularFile(::dirfd(dir.get()), *entry)) continue;
-    names.insert(names.end(), matches, std::string(name));
+    keyed.insert(keyed.end(), matches, {std::move(folded), std::string(name)});
   }
-  return names;
-}
-
-// Sorted with letter case ignored; names equal but for case in byte order.
-void SortNames(std::vector<std::string>& names) {
-  std::vector<std::pair<std::u32string, std::string>> keyed;
-  keyed.reserve(names.size());
-  for (auto& name : names) keyed.emplace_back(platform::FoldCase(name), std::move(name));
   std::sort(keyed.begin(), keyed.end());
-  for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::move(keyed[i].second);
+  std::vector<std::string> names;
+  names.reserve(keyed.size());
+  for (auto& [folded, name] : keyed) names.push_back(std::move(name));
+  return names;
 }
 
 }  // namespace
@@ -90,7 +87,6 @@ void TFileListBox::SetItemIndex(int index) {
 void TFileListBox::ReadFileNames() {
   names_ = directory_.empty() ? std::vector<std::string>()
                               : ListedNames(directory_, platform::FileMask(mask_));
-  SortNames(names_);
   QStringList shown;
   shown.reserve(Count());
   for (const auto& name : names_) shown.push_back(platform::ShownName(name));

@@ -83,9 +83,8 @@ FileMask::FileMask(std::string_view mask) {
   }
 }
 
-int FileMask::MatchCount(std::string_view name) const {
-  const std::u32string folded = FoldCase(name);
-  const bool has_dot = folded.find(U'.') != std::u32string::npos;
+int FileMask::MatchCount(std::u32string_view folded) const {
+  const bool has_dot = folded.find(U'.') != std::u32string_view::npos;
   int count = 0;
   for (const Pattern& pattern : patterns_) {
     if (WildcardMatch(pattern.whole, folded) ||

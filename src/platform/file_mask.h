@@ -17,8 +17,9 @@ class FileMask {
  public:
   explicit FileMask(std::string_view mask);
 
-  // How many of the mask's patterns match name (a file is listed once for each).
-  int MatchCount(std::string_view name) const;
+  // How many of the mask's patterns match a name, given as FoldCase gives it (a
+  // file is listed once for each).
+  int MatchCount(std::u32string_view folded_name) const;
 
  private:
   struct Pattern {

@@ -31,7 +31,8 @@ TEST(FileMask, CountsMatchingPatterns) {
       {"", "a", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::FileMask(c.mask).MatchCount(c.name), c.count) << c.mask << " " << c.name;
+    EXPECT_EQ(platform::FileMask(c.mask).MatchCount(platform::FoldCase(c.name)), c.count)
+        << c.mask << " " << c.name;
   }
 }
 
