@@ -1,14 +1,12 @@
 #include "platform/directory_list_box.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <QStyle>
-#include <algorithm>
-#include <memory>
 #include <optional>
 #include <vector>
 
+#include "platform/directory_entries.h"
 #include "platform/file_list_box.h"
 #include "platform/file_mask.h"
 #include "platform/path.h"
@@ -17,29 +15,18 @@ namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-bool IsDirectory(int directory_fd, const dirent& entry) {
-  if (entry.d_type == DT_DIR) return true;
-  if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
-  struct stat status;
-  return ::fstatat(directory_fd, entry.d_name, &status, 0) == 0 && S_ISDIR(status.st_mode);
-}
-
 // The visible subdirectories of directory, sorted with letter case ignored; nothing
 // when the directory cannot be listed.
 std::optional<std::vector<std::string>> Subdirectories(const std::string& directory) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(directory.c_str()), ::closedir);
+  const platform::DirectoryHandle dir = platform::OpenDirectory(directory);
   if (!dir) return std::nullopt;
   std::vector<std::pair<std::u32string, std::string>> found;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string_view name = entry->d_name;
-    if (name.front() == '.' || !IsDirectory(::dirfd(dir.get()), *entry)) continue;
+    if (name.front() == '.' || !platform::EntryIs(dir.get(), *entry, S_IFDIR)) continue;
     found.emplace_back(platform::FoldCase(name), name);
   }
-  std::sort(found.begin(), found.end());
-  std::vector<std::string> names;
-  names.reserve(found.size());
-  for (auto& [key, name] : found) names.push_back(std::move(name));
-  return names;
+  return platform::SortedNames(std::move(found));
 }
 
 QListWidgetItem* Entry(const QIcon& icon, const std::string& path, int depth) {
