@@ -13,7 +13,7 @@
 #include "convert/conversion_buffer.h"
 #include "convert/file_descriptor.h"
 #include "convert/notices.h"
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
 #include "platform/display_text.h"
 #include "platform/message_box.h"
 
@@ -115,7 +115,7 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   std::size_t units = 1;
   bool written = true;
   for (;;) {
-    const auto decoded = platform::cp936::DecodeSome(rest, block + units, capacity - units);
+    const auto decoded = cp936::DecodeSome(rest, block + units, capacity - units);
     rest.remove_prefix(decoded.read);
     units += decoded.written;
     ToLittleEndian(block, units);

@@ -17,13 +17,13 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/code_page_936.h"
-#include "platform/code_page_936_kernels.h"
+#include "cp936/code_page_936.h"
+#include "cp936/code_page_936_kernels.h"
 
 namespace {
 
-using platform::cp936::DecodeProgress;
-namespace kernels = platform::cp936::kernels;
+using cp936::DecodeProgress;
+namespace kernels = cp936::kernels;
 
 constexpr std::size_t kMaxLength = 300;
 constexpr std::size_t kAlignments = 64;
@@ -49,10 +49,10 @@ std::vector<Fill> Fills() {
       {"Decode",
        [](std::string_view t, char16_t* out, std::size_t capacity) {
          // Decode does not say how far it read; the test takes it from DecodeSome.
-         const std::size_t written = platform::cp936::Decode(t, out, capacity);
-         return DecodeProgress{platform::cp936::DecodeSome(t, out, capacity).read, written};
+         const std::size_t written = cp936::Decode(t, out, capacity);
+         return DecodeProgress{cp936::DecodeSome(t, out, capacity).read, written};
        }},
-      {"DecodeSome", platform::cp936::DecodeSome},
+      {"DecodeSome", cp936::DecodeSome},
       {"FillPortable",
        [](std::string_view t, char16_t* out, std::size_t capacity) {
          return kernels::FillPortable(Bytes(t), t.size(), out, capacity);
@@ -79,7 +79,7 @@ std::vector<Fill> Fills() {
 
 std::vector<Count> Counts() {
   std::vector<Count> counts = {
-    {"Decode", [](std::string_view t) { return platform::cp936::Decode(t, nullptr, 0); }},
+    {"Decode", [](std::string_view t) { return cp936::Decode(t, nullptr, 0); }},
     {"CountPortable",
      [](std::string_view t) { return kernels::CountPortable(Bytes(t), t.size()); }},
 #if QUILLMERE_CP936_X86
@@ -146,7 +146,7 @@ std::vector<std::size_t> UnitStarts(std::string_view text) {
 
 std::u16string Reference(std::string_view text) {
   std::u16string units(text.size(), u'\0');
-  units.resize(platform::cp936::DecodeScalar(text, units.data(), units.size()));
+  units.resize(cp936::DecodeScalar(text, units.data(), units.size()));
   return units;
 }
 
@@ -281,10 +281,10 @@ TEST(CodePage936Differential, LongTextsInPieces) {
 
 TEST(CodePage936Differential, NoCapacityOrNoOutput) {
   char16_t out[4] = {kGuard, kGuard, kGuard, kGuard};
-  EXPECT_EQ(platform::cp936::Decode("ab", nullptr, 5), 0u);
-  EXPECT_EQ(platform::cp936::DecodeSome("ab", nullptr, 5), (DecodeProgress{0, 0}));
-  EXPECT_EQ(platform::cp936::DecodeSome("ab", out, 0), (DecodeProgress{0, 0}));
-  EXPECT_EQ(platform::cp936::DecodeSome("", out, 4), (DecodeProgress{0, 0}));
+  EXPECT_EQ(cp936::Decode("ab", nullptr, 5), 0u);
+  EXPECT_EQ(cp936::DecodeSome("ab", nullptr, 5), (DecodeProgress{0, 0}));
+  EXPECT_EQ(cp936::DecodeSome("ab", out, 0), (DecodeProgress{0, 0}));
+  EXPECT_EQ(cp936::DecodeSome("", out, 4), (DecodeProgress{0, 0}));
   EXPECT_EQ(std::u16string_view(out, 4), std::u16string(4, kGuard));
 }
 

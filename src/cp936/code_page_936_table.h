@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-namespace platform::cp936 {
+namespace cp936 {
 
 inline constexpr unsigned kFirstLead = 0x81;
 inline constexpr unsigned kLastLead = 0xFE;
@@ -22,4 +22,4 @@ extern const char16_t kPairTable[kPairTableSize];
 inline constexpr std::size_t kFirstUnitTableSize = 256 * 256;
 extern const char16_t kFirstUnitTable[kFirstUnitTableSize];
 
-}  // namespace platform::cp936
+}  // namespace cp936

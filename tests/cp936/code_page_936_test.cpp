@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "convert/decode_helpers.h"
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
+#include "cp936/decode_helpers.h"
 
 using namespace std::string_literals;
 
@@ -75,7 +77,7 @@ TEST(CodePage936, EveryTwoByteText) {
       const std::string text = Bytes({first, second});
       ASSERT_EQ(test::Decode(text), expected) << std::hex << first << " " << second;
       std::u16string scalar(2, u'\0');
-      scalar.resize(platform::cp936::DecodeScalar(text, scalar.data(), 2));
+      scalar.resize(cp936::DecodeScalar(text, scalar.data(), 2));
       ASSERT_EQ(scalar, expected) << std::hex << first << " " << second;
     }
   }
@@ -107,17 +109,25 @@ TEST(CodePage936, Sequences) {
   for (const auto& c : cases) EXPECT_EQ(test::Decode(c.bytes), c.units) << c.name;
 }
 
+// Fill mode writes the units that fit, never more, in the reference and the fast
+// decoder alike.
 TEST(CodePage936, FillStopsAtCapacity) {
+  using Decoder = std::size_t (*)(std::string_view, char16_t*, std::size_t);
+  const std::pair<const char*, Decoder> decoders[] = {{"DecodeScalar", cp936::DecodeScalar},
+                                                      {"Decode", cp936::Decode}};
   const std::string text = Bytes({'a', 0xC4, 0xE3, 'b', 0xC4});
-  EXPECT_EQ(AnsiToWide(text, nullptr, 0), 4u);
-  for (std::size_t capacity = 1; capacity <= 5; ++capacity) {
-    std::u16string out(8, u'#');
-    const std::size_t written = AnsiToWide(text, out.data(), capacity);
-    EXPECT_EQ(written, std::min<std::size_t>(capacity, 4));
-    EXPECT_EQ(out.substr(0, written), std::u16string(u"a\u4F60b?").substr(0, written));
-    EXPECT_EQ(out.substr(written), std::u16string(8 - written, u'#')) << "wrote past capacity";
+  for (const auto& [name, decode] : decoders) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(decode(text, nullptr, 0), 4u);
+    for (std::size_t capacity = 1; capacity <= 5; ++capacity) {
+      std::u16string out(8, u'#');
+      const std::size_t written = decode(text, out.data(), capacity);
+      EXPECT_EQ(written, std::min<std::size_t>(capacity, 4));
+      EXPECT_EQ(out.substr(0, written), std::u16string(u"a\u4F60b?").substr(0, written));
+      EXPECT_EQ(out.substr(written), std::u16string(8 - written, u'#')) << "wrote past capacity";
+    }
+    EXPECT_EQ(decode(text, nullptr, 3), 0u);
   }
-  EXPECT_EQ(AnsiToWide(text, nullptr, 3), 0u);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
 
 #include <algorithm>
 
-#include "platform/code_page_936_kernels.h"
-#include "platform/code_page_936_table.h"
+#include "cp936/code_page_936_kernels.h"
+#include "cp936/code_page_936_table.h"
 
-namespace platform::cp936 {
+namespace cp936 {
 namespace {
 
 constexpr bool IsLead(unsigned char byte) { return byte >= kFirstLead && byte <= kLastLead; }
@@ -124,4 +124,4 @@ DecodeProgress DecodeSome(std::string_view text, char16_t* output, std::size_t c
   return Fill(reinterpret_cast<const unsigned char*>(text.data()), text.size(), output, capacity);
 }
 
-}  // namespace platform::cp936
+}  // namespace cp936

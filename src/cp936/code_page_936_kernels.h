@@ -1,10 +1,10 @@
-// The decoding kernels behind platform::cp936::Decode and DecodeSome. Internal to
-// src/platform and its tests; every kernel gives exactly what DecodeScalar gives.
+// The decoding kernels behind cp936::Decode and DecodeSome. Internal to
+// src/cp936 and its tests; every kernel gives exactly what DecodeScalar gives.
 #pragma once
 
 #include <cstddef>
 
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
 
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
 #define QUILLMERE_CP936_X86 1
@@ -12,7 +12,7 @@
 #define QUILLMERE_CP936_X86 0
 #endif
 
-namespace platform::cp936::kernels {
+namespace cp936::kernels {
 
 // How a fill kernel writes runs of ASCII: through the cache, or with streaming
 // stores that go around it. Streaming pays off only when the output is far larger
@@ -45,4 +45,4 @@ DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* 
 bool HaveSsse3();
 #endif
 
-}  // namespace platform::cp936::kernels
+}  // namespace cp936::kernels

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/decode_helpers.h"
+#include "cp936/decode_helpers.h"
 
 namespace {
 

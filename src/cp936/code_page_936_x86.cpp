@@ -20,7 +20,7 @@
 // byte. The last bytes of the text, and the last units when capacity runs short,
 // go through the portable kernel.
 
-#include "platform/code_page_936_kernels.h"
+#include "cp936/code_page_936_kernels.h"
 
 #if QUILLMERE_CP936_X86
 
@@ -29,9 +29,9 @@
 
 #include <cstdint>
 
-#include "platform/code_page_936_table.h"
+#include "cp936/code_page_936_table.h"
 
-namespace platform::cp936::kernels {
+namespace cp936::kernels {
 namespace {
 
 constexpr std::size_t kBlock = 64;
@@ -361,6 +361,6 @@ std::size_t CountSse2(const unsigned char* in, std::size_t length) {
   return i - pairs + CountPortable(in + i, length - i);
 }
 
-}  // namespace platform::cp936::kernels
+}  // namespace cp936::kernels
 
 #endif  // QUILLMERE_CP936_X86
