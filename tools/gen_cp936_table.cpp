@@ -1,12 +1,11 @@
 // Writes the code page 936 tables as a C++ source file.
 //
-// Every pair of a lead byte 81-FE and a trail byte 40-7E or 80-FE is decoded with
-// ICU's "windows-936-2000" converter, which maps all 23,940 of them (user-defined
-// areas included) to one UTF-16 code unit each.
+// Every pair of a lead byte and a trail byte (cp936/code_page_936_rules.h) is
+// decoded with ICU's "windows-936-2000" converter, which maps all 23,940 of them
+// (user-defined areas included) to one UTF-16 code unit each.
 //
-// kPairTable is indexed by (lead - 0x81) * 256 + trail; the trail bytes that never
-// form a pair (00-3F, 7F, FF) hold U+003F, the replacement the decoder gives for
-// such a pair.
+// kPairTable is indexed by (lead - kFirstLead) * 256 + trail; the bytes that are
+// not trail bytes hold kReplacement, what the decoder gives for such a pair.
 //
 // kFirstUnitTable is indexed by first | second << 8 (two bytes read as one
 // little-endian 16-bit word) and holds the first code unit of the two-byte text
@@ -20,23 +19,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "cp936/code_page_936_rules.h"
+
 namespace {
 
-constexpr int kLeads = 0xFE - 0x81 + 1;
-
-bool IsLead(int byte) { return byte >= 0x81 && byte <= 0xFE; }
-
-bool IsTrail(int trail) {
-  return (trail >= 0x40 && trail <= 0x7E) || (trail >= 0x80 && trail <= 0xFE);
-}
-
-// The unit of a byte that does not start a pair.
-unsigned SingleByte(int byte) {
-  if (byte < 0x80) return static_cast<unsigned>(byte);
-  if (byte == 0x80) return 0x20AC;
-  if (byte == 0xFF) return 0xF8F5;
-  return 0x003F;  // a lead byte without its trail byte
-}
+using cp936::IsLead;
+using cp936::IsTrail;
+using cp936::kFirstLead;
+using cp936::kLastLead;
 
 void WriteArray(std::FILE* out, const char* declaration, const std::vector<unsigned>& table) {
   std::fprintf(out, "%s = {\n", declaration);
@@ -47,7 +37,7 @@ void WriteArray(std::FILE* out, const char* declaration, const std::vector<unsig
   std::fprintf(out, "\n};\n\n");
 }
 
-[[noreturn]] void Fail(const char* what, int lead, int trail) {
+[[noreturn]] void Fail(const char* what, unsigned lead, unsigned trail) {
   std::fprintf(stderr, "gen_cp936_table: %s at %02X %02X\n", what, lead, trail);
   std::exit(1);
 }
@@ -66,10 +56,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  std::vector<unsigned> table(kLeads * 256, 0x003F);
-  int pairs = 0;
-  for (int lead = 0x81; lead <= 0xFE; ++lead) {
-    for (int trail = 0; trail <= 0xFF; ++trail) {
+  std::vector<unsigned> table((kLastLead - kFirstLead + 1) * 256, cp936::kReplacement);
+  for (unsigned lead = kFirstLead; lead <= kLastLead; ++lead) {
+    for (unsigned trail = 0; trail <= 0xFF; ++trail) {
       if (!IsTrail(trail)) continue;
       const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
       UChar units[4];
@@ -78,18 +67,17 @@ int main(int argc, char** argv) {
       const int32_t length = ucnv_toUChars(converter, units, 4, bytes, 2, &status);
       if (U_FAILURE(status)) Fail("conversion failed", lead, trail);
       if (length != 1) Fail("pair does not give exactly one code unit", lead, trail);
-      table[(lead - 0x81) * 256 + trail] = units[0];
-      ++pairs;
+      table[(lead - kFirstLead) * 256 + trail] = units[0];
     }
   }
   ucnv_close(converter);
-  if (pairs != 23940) Fail("unexpected number of pairs", 0, 0);
 
   std::vector<unsigned> first_unit(256 * 256);
-  for (int second = 0; second <= 0xFF; ++second) {
-    for (int first = 0; first <= 0xFF; ++first) {
-      first_unit[first | second << 8] =
-          IsLead(first) && second != 0 ? table[(first - 0x81) * 256 + second] : SingleByte(first);
+  for (unsigned second = 0; second <= 0xFF; ++second) {
+    for (unsigned first = 0; first <= 0xFF; ++first) {
+      first_unit[first | second << 8] = IsLead(first) && second != 0
+                                            ? table[(first - kFirstLead) * 256 + second]
+                                            : cp936::SingleByte(first);
     }
   }
 

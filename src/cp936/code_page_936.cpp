@@ -3,20 +3,11 @@
 #include <algorithm>
 
 #include "cp936/code_page_936_kernels.h"
+#include "cp936/code_page_936_rules.h"
 #include "cp936/code_page_936_table.h"
 
 namespace cp936 {
 namespace {
-
-constexpr bool IsLead(unsigned char byte) { return byte >= kFirstLead && byte <= kLastLead; }
-
-// The unit of a byte that is not part of a pair.
-constexpr char16_t SingleByte(unsigned char byte) {
-  if (byte < 0x80) return byte;
-  if (byte == 0x80) return 0x20AC;
-  if (byte == 0xFF) return 0xF8F5;
-  return 0x003F;  // a lead byte without its trail byte
-}
 
 template <bool kFill>
 std::size_t DecodeScalarImpl(const unsigned char* in, std::size_t length, char16_t* out,

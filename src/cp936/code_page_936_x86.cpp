@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "cp936/code_page_936_rules.h"
 #include "cp936/code_page_936_table.h"
 
 namespace cp936::kernels {
@@ -85,10 +86,13 @@ inline std::uint64_t Mask(__m128i b0, __m128i b1, __m128i b2, __m128i b3) {
          static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b3))) << 48;
 }
 
-// 0xFF in the bytes that are lead bytes (81-FE). Subtracting 1 maps 81-FE onto
-// 80-FD, the signed bytes below -2, and every other byte onto -2 or above.
+// 0xFF in the bytes that are lead bytes (IsLead). Turning the bytes round so that
+// kFirstLead becomes 80, the least signed byte, puts the lead bytes, and only
+// them, below -128 + their number.
 inline __m128i Leads(__m128i bytes) {
-  return _mm_cmpgt_epi8(_mm_set1_epi8(-2), _mm_sub_epi8(bytes, _mm_set1_epi8(1)));
+  constexpr int kLeads = kLastLead - kFirstLead + 1;
+  const __m128i turned = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(kFirstLead - 0x80)));
+  return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + kLeads)), turned);
 }
 
 inline bool AllAscii(const unsigned char* p) {

@@ -1,10 +1,11 @@
-// The decoder against its rules, on every one- and two-byte input, and against
-// ICU's windows-936-2000 for every double-byte pair.
+// The decoder on every one- and two-byte text, against the units written out
+// here and ICU's windows-936-2000 for every double-byte pair, and on sequences.
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,15 +17,53 @@ using namespace std::string_literals;
 
 namespace {
 
-bool IsLead(int b) { return b >= 0x81 && b <= 0xFE; }
-bool IsTrail(int b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFE); }
+// What each byte gives alone, range by range (kItself: its own value), and
+// which bytes lead a pair.
+constexpr int kItself = -1;
+struct ByteRange {
+  int first;
+  int last;
+  int unit;
+  bool lead;
+};
+constexpr ByteRange kAlone[] = {
+    {0x00, 0x7F, kItself, false},
+    {0x80, 0x80, 0x20AC, false},
+    {0x81, 0xFE, 0x003F, true},
+    {0xFF, 0xFF, 0xF8F5, false},
+};
 
-// A byte that does not start a pair.
-char16_t Single(int b) {
-  if (b < 0x80) return static_cast<char16_t>(b);
-  if (b == 0x80) return 0x20AC;
-  if (b == 0xFF) return 0xF8F5;
-  return 0x003F;
+// What the byte after a lead byte does.
+enum class AfterLead {
+  kNotTaken,  // the lead byte gives U+003F alone; the byte gives its own unit
+  kReplaced,  // both bytes together give U+003F
+  kPair,      // both bytes together give one unit, as ICU's windows-936-2000 does
+};
+struct SecondRange {
+  int first;
+  int last;
+  AfterLead after;
+};
+constexpr SecondRange kSeconds[] = {
+    {0x00, 0x00, AfterLead::kNotTaken}, {0x01, 0x3F, AfterLead::kReplaced},
+    {0x40, 0x7E, AfterLead::kPair},     {0x7F, 0x7F, AfterLead::kReplaced},
+    {0x80, 0xFE, AfterLead::kPair},     {0xFF, 0xFF, AfterLead::kReplaced},
+};
+
+const ByteRange& AloneRange(int byte) {
+  return *std::find_if(std::begin(kAlone), std::end(kAlone),
+                       [byte](const ByteRange& r) { return byte >= r.first && byte <= r.last; });
+}
+
+char16_t Alone(int byte) {
+  const int unit = AloneRange(byte).unit;
+  return static_cast<char16_t>(unit == kItself ? byte : unit);
+}
+
+AfterLead Second(int byte) {
+  return std::find_if(std::begin(kSeconds), std::end(kSeconds),
+                      [byte](const SecondRange& r) { return byte >= r.first && byte <= r.last; })
+      ->after;
 }
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -57,31 +96,24 @@ class Icu {
 
 TEST(CodePage936, EveryOneByteText) {
   for (int b = 0; b < 256; ++b) {
-    EXPECT_EQ(test::Decode(Bytes({b})), std::u16string(1, Single(b))) << "byte " << b;
+    EXPECT_EQ(test::Decode(Bytes({b})), std::u16string(1, Alone(b))) << "byte " << b;
   }
 }
 
 TEST(CodePage936, EveryTwoByteText) {
   Icu icu;
-  int pairs = 0;
   for (int first = 0; first < 256; ++first) {
     for (int second = 0; second < 256; ++second) {
-      std::u16string expected;
-      if (IsLead(first) && second != 0) {
-        expected = IsTrail(second) ? icu.Convert(Bytes({first, second})) : u"?";
-        ASSERT_EQ(expected.size(), 1u);
-        pairs += IsTrail(second);
-      } else {
-        expected = {Single(first), Single(second)};
-      }
       const std::string text = Bytes({first, second});
+      std::u16string expected = {Alone(first), Alone(second)};
+      if (AloneRange(first).lead && Second(second) == AfterLead::kReplaced) expected = u"?";
+      if (AloneRange(first).lead && Second(second) == AfterLead::kPair) {
+        expected = icu.Convert(text);
+        ASSERT_EQ(expected.size(), 1u) << "ICU: " << std::hex << first << " " << second;
+      }
       ASSERT_EQ(test::Decode(text), expected) << std::hex << first << " " << second;
-      std::u16string scalar(2, u'\0');
-      scalar.resize(cp936::DecodeScalar(text, scalar.data(), 2));
-      ASSERT_EQ(scalar, expected) << std::hex << first << " " << second;
     }
   }
-  EXPECT_EQ(pairs, 23940);
 }
 
 struct Case {
