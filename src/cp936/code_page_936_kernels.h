@@ -14,15 +14,6 @@
 
 namespace cp936::kernels {
 
-// How a fill kernel writes runs of ASCII: through the cache, or with streaming
-// stores that go around it. Streaming pays off only when the output is far larger
-// than the cache and is not read again soon; Decode chooses it from the size.
-enum class Stores { kCached, kStreaming };
-
-// Outputs of this many code units (32 MiB) or more are written with streaming
-// stores.
-inline constexpr std::size_t kStreamingUnits = std::size_t{16} << 20;
-
 // Fill kernels decode whole units from the start of in until length bytes are
 // used or capacity units are written (capacity > 0, out not null). A pair is never
 // split: read stops at the start of a unit. Count kernels return the number of
@@ -36,12 +27,12 @@ std::size_t CountPortable(const unsigned char* in, std::size_t length);
 #if QUILLMERE_CP936_X86
 // 64 bytes at a time with SSE2, which every x86-64 CPU has.
 DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* out,
-                        std::size_t capacity, Stores stores);
+                        std::size_t capacity);
 std::size_t CountSse2(const unsigned char* in, std::size_t length);
 
 // Up to 512 bytes at a time, with SSSE3's byte shuffle; only where HaveSsse3().
 DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* out,
-                         std::size_t capacity, Stores stores);
+                         std::size_t capacity);
 bool HaveSsse3();
 #endif
 

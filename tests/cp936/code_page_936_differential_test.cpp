@@ -14,7 +14,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "cp936/code_page_936.h"
@@ -59,19 +58,13 @@ std::vector<Fill> Fills() {
        }},
   };
 #if QUILLMERE_CP936_X86
-  using kernels::Stores;
-  const std::tuple<const char*, decltype(&kernels::FillSse2), Stores> x86[] = {
-      {"FillSse2", kernels::FillSse2, Stores::kCached},
-      {"FillSse2 streaming", kernels::FillSse2, Stores::kStreaming},
-      {"FillSsse3", kernels::FillSsse3, Stores::kCached},
-      {"FillSsse3 streaming", kernels::FillSsse3, Stores::kStreaming},
-  };
-  for (const auto& [name, kernel, stores] : x86) {
-    if (kernel == kernels::FillSsse3 && !kernels::HaveSsse3()) continue;
-    fills.push_back(
-        {name, [kernel, stores](std::string_view t, char16_t* out, std::size_t capacity) {
-           return kernel(Bytes(t), t.size(), out, capacity, stores);
-         }});
+  fills.push_back({"FillSse2", [](std::string_view t, char16_t* out, std::size_t capacity) {
+                     return kernels::FillSse2(Bytes(t), t.size(), out, capacity);
+                   }});
+  if (kernels::HaveSsse3()) {
+    fills.push_back({"FillSsse3", [](std::string_view t, char16_t* out, std::size_t capacity) {
+                       return kernels::FillSsse3(Bytes(t), t.size(), out, capacity);
+                     }});
   }
 #endif
   return fills;
