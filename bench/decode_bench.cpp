@@ -1,22 +1,32 @@
-// Code page 936 decoding speed: AnsiToWide (count and fill) against glibc iconv
-// and ICU's windows-936-2000 on the same 64 MiB buffers. Figures are bytes of
-// input per second; read the ratios off one run.
+// Code page 936 decoding speed on the same 64 MiB buffers, read off one run: each
+// kernel this CPU runs (fill and count mode), AnsiToWide and DecodeSome through
+// 1 MiB blocks as the program uses them (the kernel QUILLMERE_CP936_KERNEL
+// chooses, by default the fastest), glibc iconv and ICU's windows-936-2000, and a
+// plain SSE2 widening of every byte to 16 bits, the limit for ASCII. Figures are
+// bytes of input per second.
 
 #include <benchmark/benchmark.h>
 #include <emmintrin.h>
 #include <iconv.h>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/convert_file.h"
+#include "cp936/code_page_936.h"
+#include "cp936/code_page_936_kernels.h"
 #include "sample_text.h"
 
 namespace {
 
 constexpr std::size_t kSize = 64 << 20;
+constexpr std::size_t kBlockUnits = (1 << 20) / sizeof(char16_t);  // the conversion's block
 
 using bench::Sample;
+namespace kernels = cp936::kernels;
 
 const std::string& Text(const benchmark::State& state) {
   return bench::SampleText(static_cast<Sample>(state.range(0)), kSize);
@@ -25,6 +35,26 @@ const std::string& Text(const benchmark::State& state) {
 void Label(benchmark::State& state, const std::string& text) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
   state.SetLabel(bench::SampleName(static_cast<Sample>(state.range(0))));
+}
+
+const unsigned char* Bytes(const std::string& text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+void Fill(benchmark::State& state, kernels::FillKernel fill) {
+  const std::string& text = Text(state);
+  std::vector<char16_t> out(text.size());
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fill(Bytes(text), text.size(), out.data(), out.size()));
+    benchmark::ClobberMemory();
+  }
+  Label(state, text);
+}
+
+void Count(benchmark::State& state, kernels::CountKernel count) {
+  const std::string& text = Text(state);
+  for (auto _ : state) benchmark::DoNotOptimize(count(Bytes(text), text.size()));
+  Label(state, text);
 }
 
 void AnsiToWideFill(benchmark::State& state) {
@@ -40,6 +70,21 @@ void AnsiToWideFill(benchmark::State& state) {
 void AnsiToWideCount(benchmark::State& state) {
   const std::string& text = Text(state);
   for (auto _ : state) benchmark::DoNotOptimize(AnsiToWide(text, nullptr, 0));
+  Label(state, text);
+}
+
+// The file conversion's loop: the text decoded into one reused 1 MiB block.
+void DecodeSomeBlocks(benchmark::State& state) {
+  const std::string& text = Text(state);
+  std::vector<char16_t> block(kBlockUnits);
+  for (auto _ : state) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const cp936::DecodeProgress got = cp936::DecodeSome(rest, block.data(), block.size());
+      rest.remove_prefix(got.read);
+      benchmark::ClobberMemory();
+    }
+  }
   Label(state, text);
 }
 
@@ -103,12 +148,28 @@ void AllSamples(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK(AnsiToWideFill)->Apply(AllSamples);
-BENCHMARK(AnsiToWideCount)->Apply(AllSamples);
-BENCHMARK(Iconv)->Apply(AllSamples);
-BENCHMARK(Icu)->Apply(AllSamples);
-BENCHMARK(WidenSse2)->Arg(static_cast<int>(Sample::kAscii))->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::vector<kernels::CountKernel> counted;
+  for (const kernels::Kernel& kernel : kernels::Supported()) {
+    const std::string name(kernel.name);
+    benchmark::RegisterBenchmark(("Fill/" + name).c_str(), Fill, kernel.fill)->Apply(AllSamples);
+    // Kernels without a count kernel of their own count with a plainer one's.
+    if (std::find(counted.begin(), counted.end(), kernel.count) != counted.end()) continue;
+    counted.push_back(kernel.count);
+    benchmark::RegisterBenchmark(("Count/" + name).c_str(), Count, kernel.count)->Apply(AllSamples);
+  }
+  benchmark::RegisterBenchmark("AnsiToWideFill", AnsiToWideFill)->Apply(AllSamples);
+  benchmark::RegisterBenchmark("AnsiToWideCount", AnsiToWideCount)->Apply(AllSamples);
+  benchmark::RegisterBenchmark("DecodeSomeBlocks", DecodeSomeBlocks)->Apply(AllSamples);
+  benchmark::RegisterBenchmark("Iconv", Iconv)->Apply(AllSamples);
+  benchmark::RegisterBenchmark("Icu", Icu)->Apply(AllSamples);
+  benchmark::RegisterBenchmark("WidenSse2", WidenSse2)
+      ->Arg(static_cast<int>(Sample::kAscii))
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

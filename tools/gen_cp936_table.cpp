@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   }
   ucnv_close(converter);
 
-  std::vector<unsigned> first_unit(256 * 256);
+  std::vector<unsigned> first_unit(256 * 256 + 1);  // and 0000 after the last entry
   for (unsigned second = 0; second <= 0xFF; ++second) {
     for (unsigned first = 0; first <= 0xFF; ++first) {
       first_unit[first | second << 8] = IsLead(first) && second != 0
@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
                "#include \"cp936/code_page_936_table.h\"\n\n"
                "namespace cp936 {\n\n");
   WriteArray(out, "alignas(64) const char16_t kPairTable[kPairTableSize]", table);
-  WriteArray(out, "alignas(64) const char16_t kFirstUnitTable[kFirstUnitTableSize]", first_unit);
+  WriteArray(out, "alignas(64) const char16_t kFirstUnitTable[kFirstUnitTableSize + 1]",
+             first_unit);
   std::fprintf(out, "}  // namespace cp936\n");
   if (std::fclose(out) != 0) {
     std::perror(argv[1]);

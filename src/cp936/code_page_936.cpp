@@ -40,40 +40,17 @@ std::size_t DecodeScalar(std::string_view text, char16_t* output, std::size_t ca
   return DecodeScalarImpl<true>(in, text.size(), output, capacity);
 }
 
-namespace {
-
-// The fill kernel for this CPU. Chosen once: no set-up on
-// any call after the first.
-DecodeProgress Fill(const unsigned char* in, std::size_t length, char16_t* out,
-                    std::size_t capacity) {
-#if QUILLMERE_CP936_X86
-  static const auto kFill = kernels::HaveSsse3() ? kernels::FillSsse3 : kernels::FillSse2;
-  return kFill(in, length, out, capacity);
-#else
-  return kernels::FillPortable(in, length, out, capacity);
-#endif
-}
-
-std::size_t Count(const unsigned char* in, std::size_t length) {
-#if QUILLMERE_CP936_X86
-  return kernels::CountSse2(in, length);
-#else
-  return kernels::CountPortable(in, length);
-#endif
-}
-
-}  // namespace
-
 std::size_t Decode(std::string_view text, char16_t* output, std::size_t capacity) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
-  if (capacity == 0) return Count(in, text.size());
+  if (capacity == 0) return kernels::Chosen().count(in, text.size());
   if (output == nullptr) return 0;
-  return Fill(in, text.size(), output, capacity).written;
+  return kernels::Chosen().fill(in, text.size(), output, capacity).written;
 }
 
 DecodeProgress DecodeSome(std::string_view text, char16_t* output, std::size_t capacity) {
   if (capacity == 0 || output == nullptr) return {0, 0};
-  return Fill(reinterpret_cast<const unsigned char*>(text.data()), text.size(), output, capacity);
+  return kernels::Chosen().fill(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                                output, capacity);
 }
 
 }  // namespace cp936

@@ -24,7 +24,9 @@ namespace cp936 {
 std::size_t DecodeScalar(std::string_view text, char16_t* output, std::size_t capacity);
 
 // The decoder the program uses; gives exactly what DecodeScalar gives, with the
-// fastest kernel this CPU runs (code_page_936_kernels.h).
+// fastest kernel this CPU runs (code_page_936_kernels.h), or the one the
+// environment variable QUILLMERE_CP936_KERNEL names (portable, sse2, ssse3 or
+// avx512; a kernel this CPU cannot run, or any other name, gives the fastest).
 std::size_t Decode(std::string_view text, char16_t* output, std::size_t capacity);
 
 struct DecodeProgress {

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
+#include <string_view>
 
 #include "cp936/code_page_936.h"
 
@@ -18,6 +20,31 @@ namespace cp936::kernels {
 // used or capacity units are written (capacity > 0, out not null). A pair is never
 // split: read stops at the start of a unit. Count kernels return the number of
 // code units of all of in.
+using FillKernel = DecodeProgress (*)(const unsigned char* in, std::size_t length, char16_t* out,
+                                      std::size_t capacity);
+using CountKernel = std::size_t (*)(const unsigned char* in, std::size_t length);
+
+struct Kernel {
+  std::string_view name;  // as QUILLMERE_CP936_KERNEL names it
+  FillKernel fill;
+  CountKernel count;  // a plainer kernel's where this one has none of its own
+};
+
+// The kernels this CPU runs, from the plainest (portable, always there) to the
+// fastest.
+std::span<const Kernel> Supported();
+
+// The supported kernel called name, or the fastest when none is: an empty or
+// unknown name, or a kernel this CPU does not run.
+const Kernel& Choose(std::string_view name);
+
+// The kernel Decode and DecodeSome use: Choose() of the environment variable
+// QUILLMERE_CP936_KERNEL (portable, sse2, ssse3 or avx512), taken once. There is
+// no AVX2 kernel: without compress and expand, the SSSE3 kernel's list with
+// 32-byte registers ran slower than the SSSE3 kernel, and AVX2's gathers look
+// units up slower than one load each; "avx2" gives the fastest, as any other
+// name this build does not have.
+const Kernel& Chosen();
 
 // Branch-light, one unit at a time, for any CPU.
 DecodeProgress FillPortable(const unsigned char* in, std::size_t length, char16_t* out,
@@ -30,10 +57,15 @@ DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* o
                         std::size_t capacity);
 std::size_t CountSse2(const unsigned char* in, std::size_t length);
 
-// Up to 512 bytes at a time, with SSSE3's byte shuffle; only where HaveSsse3().
+// Up to 512 bytes at a time, with SSSE3's byte shuffle.
 DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* out,
                          std::size_t capacity);
-bool HaveSsse3();
+
+// Up to 512 bytes at a time, with AVX-512 F, BW, VL, VBMI and VBMI2: byte
+// compress, byte permutes and 16-wide gathers.
+DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t* out,
+                          std::size_t capacity);
+std::size_t CountAvx512(const unsigned char* in, std::size_t length);
 #endif
 
 }  // namespace cp936::kernels

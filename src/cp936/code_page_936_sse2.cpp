@@ -16,7 +16,7 @@
 namespace cp936::kernels {
 namespace {
 
-struct BitWalk {
+struct BitWalk : Sse2Ascii {
   static constexpr std::size_t kRoom = kBlock;  // a block gives at most 64 units
 
   static void Decode(const Buffers& b, Position& at) {

@@ -68,7 +68,7 @@ inline std::size_t PackIndices(const Block& block, std::uint16_t* list) {
 
 constexpr int kPackedBlocks = 8;
 
-struct Packed {
+struct Packed : Sse2Ascii {
   static constexpr std::size_t kRoom = kBlock;  // a block gives at most 64 units
 
   // Up to eight blocks, fewer where ASCII begins (likely to go on: the widening
@@ -105,14 +105,5 @@ DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* 
 }  // namespace cp936::kernels
 
 QUILLMERE_CP936_TARGET_END
-
-namespace cp936::kernels {
-
-bool HaveSsse3() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("ssse3");
-}
-
-}  // namespace cp936::kernels
 
 #endif  // QUILLMERE_CP936_X86

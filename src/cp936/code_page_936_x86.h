@@ -15,8 +15,9 @@
 // go through the portable kernel.
 //
 // Everything here has internal linkage: each kernel file includes this header
-// inside its own target region (code_page_936_target.h), after the headers below,
-// and so gets its own copy compiled for its own instruction sets.
+// inside its own target region (code_page_936_target.h; SSE2 needs none), after
+// the headers below, and so gets its own copy compiled for its own instruction
+// sets.
 #pragma once
 
 #include <emmintrin.h>
@@ -93,12 +94,6 @@ inline __m128i Leads(__m128i bytes) {
   return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + kLeads)), turned);
 }
 
-inline bool AllAscii(const unsigned char* p) {
-  const __m128i any =
-      _mm_or_si128(_mm_or_si128(Load(p), Load(p + 16)), _mm_or_si128(Load(p + 32), Load(p + 48)));
-  return _mm_movemask_epi8(any) == 0;
-}
-
 // One 64-byte block of a text that is not all ASCII, from the start of the block.
 struct Block {
   __m128i bytes[4];
@@ -150,37 +145,49 @@ struct Buffers {
   std::size_t capacity;
 };
 
-// Widens the run of whole ASCII blocks at the position (the first block is ASCII
-// and starts a unit) while there is text and capacity for a whole block, one byte
-// past it included.
-inline void WidenAscii(const Buffers& b, Position& at) {
-  const __m128i zero = _mm_setzero_si128();
-  do {
-    const unsigned char* p = b.in + at.i;
-    char16_t* put = b.out + at.k;
+// Runs of ASCII with SSE2: a whole block is ASCII when no byte has its top bit
+// set, and each byte widened is its unit.
+struct Sse2Ascii {
+  static bool AllAscii(const unsigned char* p) {
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(Load(p), Load(p + 16)), _mm_or_si128(Load(p + 32), Load(p + 48)));
+    return _mm_movemask_epi8(any) == 0;
+  }
+
+  // Widens the run of whole ASCII blocks at the position (the first block is
+  // ASCII and starts a unit) while there is text and capacity for a whole block,
+  // one byte past it included.
+  static void WidenAscii(const Buffers& b, Position& at) {
+    const __m128i zero = _mm_setzero_si128();
+    do {
+      const unsigned char* p = b.in + at.i;
+      char16_t* put = b.out + at.k;
 #pragma GCC unroll 4
-    for (int part = 0; part < 4; ++part) {
-      const __m128i bytes = Load(p + 16 * part);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(put + 16 * part), _mm_unpacklo_epi8(bytes, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(put + 16 * part + 8),
-                       _mm_unpackhi_epi8(bytes, zero));
-    }
-    at.i += kBlock;
-    at.k += kBlock;
-  } while (b.length - at.i > kBlock && b.capacity - at.k >= kBlock && AllAscii(b.in + at.i));
-}
+      for (int part = 0; part < 4; ++part) {
+        const __m128i bytes = Load(p + 16 * part);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(put + 16 * part),
+                         _mm_unpacklo_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(put + 16 * part + 8),
+                         _mm_unpackhi_epi8(bytes, zero));
+      }
+      at.i += kBlock;
+      at.k += kBlock;
+    } while (b.length - at.i > kBlock && b.capacity - at.k >= kBlock && AllAscii(b.in + at.i));
+  }
+};
 
 // The loop of every x86 fill kernel: whole blocks while a block, and the byte
-// after it, are text, runs of ASCII blocks widened at once, any other block given
-// to Step::Decode; then the carry and the last bytes. Step::Decode decodes one or
-// more blocks from the position, the first not ASCII or starting with a trail
-// byte, while at least Step::kRoom units of capacity are left (kRoom >= kBlock).
+// after it, are text, runs of ASCII blocks widened at once (Step::AllAscii,
+// Step::WidenAscii), any other block given to Step::Decode; then the carry and
+// the last bytes. Step::Decode decodes one or more blocks from the position, the
+// first not ASCII or starting with a trail byte, while at least Step::kRoom units
+// of capacity are left (kRoom >= kBlock).
 template <typename Step>
 inline DecodeProgress FillBlocks(const Buffers& b) {
   Position at;
   while (b.length - at.i > kBlock && b.capacity - at.k >= Step::kRoom) {
-    if (at.carry == 0 && AllAscii(b.in + at.i)) {
-      WidenAscii(b, at);
+    if (at.carry == 0 && Step::AllAscii(b.in + at.i)) {
+      Step::WidenAscii(b, at);
     } else {
       Step::Decode(b, at);
     }

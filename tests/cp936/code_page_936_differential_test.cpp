@@ -30,11 +30,11 @@ constexpr char16_t kGuard = 0xDEAD;  // no byte decodes to it
 constexpr std::size_t kGuardUnits = 80;
 
 struct Fill {
-  const char* name;
+  std::string name;
   std::function<DecodeProgress(std::string_view, char16_t*, std::size_t)> run;
 };
 struct Count {
-  const char* name;
+  std::string name;
   std::function<std::size_t(std::string_view)> run;
 };
 
@@ -42,7 +42,7 @@ const unsigned char* Bytes(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
 
-// Every kernel that this CPU can run, and the public entry points.
+// The public entry points, and every kernel that this CPU runs.
 std::vector<Fill> Fills() {
   std::vector<Fill> fills = {
       {"Decode",
@@ -52,33 +52,27 @@ std::vector<Fill> Fills() {
          return DecodeProgress{cp936::DecodeSome(t, out, capacity).read, written};
        }},
       {"DecodeSome", cp936::DecodeSome},
-      {"FillPortable",
-       [](std::string_view t, char16_t* out, std::size_t capacity) {
-         return kernels::FillPortable(Bytes(t), t.size(), out, capacity);
-       }},
   };
-#if QUILLMERE_CP936_X86
-  fills.push_back({"FillSse2", [](std::string_view t, char16_t* out, std::size_t capacity) {
-                     return kernels::FillSse2(Bytes(t), t.size(), out, capacity);
-                   }});
-  if (kernels::HaveSsse3()) {
-    fills.push_back({"FillSsse3", [](std::string_view t, char16_t* out, std::size_t capacity) {
-                       return kernels::FillSsse3(Bytes(t), t.size(), out, capacity);
+  for (const kernels::Kernel& kernel : kernels::Supported()) {
+    fills.push_back({std::string(kernel.name) + " fill",
+                     [fill = kernel.fill](std::string_view t, char16_t* out, std::size_t capacity) {
+                       return fill(Bytes(t), t.size(), out, capacity);
                      }});
   }
-#endif
   return fills;
 }
 
 std::vector<Count> Counts() {
   std::vector<Count> counts = {
-    {"Decode", [](std::string_view t) { return cp936::Decode(t, nullptr, 0); }},
-    {"CountPortable",
-     [](std::string_view t) { return kernels::CountPortable(Bytes(t), t.size()); }},
-#if QUILLMERE_CP936_X86
-    {"CountSse2", [](std::string_view t) { return kernels::CountSse2(Bytes(t), t.size()); }},
-#endif
-  };
+      {"Decode", [](std::string_view t) { return cp936::Decode(t, nullptr, 0); }}};
+  std::vector<kernels::CountKernel> seen;
+  for (const kernels::Kernel& kernel : kernels::Supported()) {
+    if (std::find(seen.begin(), seen.end(), kernel.count) != seen.end()) continue;
+    seen.push_back(kernel.count);
+    counts.push_back(
+        {std::string(kernel.name) + " count",
+         [count = kernel.count](std::string_view t) { return count(Bytes(t), t.size()); }});
+  }
   return counts;
 }
 

@@ -1,11 +1,13 @@
-// AnsiToWide on arbitrary bytes: count mode and fill mode agree, the output is
-// exactly what the plain reference decoder gives, and no capacity, however
-// small, is written past. The output buffers are exactly as large as the
+// AnsiToWide, and every decoding kernel this CPU runs, on arbitrary bytes: count
+// mode and fill mode agree, the output is exactly what the plain reference
+// decoder gives, a kernel's fill stops at the start of a unit, and no capacity,
+// however small, is written past. The output buffers are exactly as large as the
 // capacity, with a poisoned guard area after them, so AddressSanitizer stops any
 // write past the end; reads past the input hit libFuzzer's exact-size copy.
 
 #include <sanitizer/asan_interface.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,17 +16,21 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/convert_file.h"
 #include "cp936/code_page_936.h"
+#include "cp936/code_page_936_kernels.h"
 
 namespace {
 
 constexpr std::size_t kGuardUnits = 64;
 
-void Check(bool ok, const char* what, std::size_t size, std::size_t capacity) {
+void Check(bool ok, const char* what, std::size_t size, std::size_t capacity,
+           std::string_view decoder = "AnsiToWide") {
   if (ok) return;
-  std::fprintf(stderr, "AnsiToWide: %s (input of %zu bytes, capacity %zu)\n", what, size, capacity);
+  std::fprintf(stderr, "%.*s: %s (input of %zu bytes, capacity %zu)\n",
+               static_cast<int>(decoder.size()), decoder.data(), what, size, capacity);
   std::abort();
 }
 
@@ -78,12 +84,74 @@ void CheckText(std::string_view text) {
   }
 }
 
+// The reference's units of text.
+std::u16string Reference(std::string_view text) {
+  std::u16string units(text.size(), u'\0');
+  units.resize(cp936::DecodeScalar(text, units.data(), units.size()));
+  return units;
+}
+
+// What the reference gives for a text: its units, and for each number of units
+// the bytes they take, once a kernel's answer has been confirmed: the reference
+// gives those units for the bytes before and the rest for the bytes after.
+class Expected {
+ public:
+  explicit Expected(std::string_view text)
+      : text_(text), units_(Reference(text)), reads_(units_.size() + 1, kUnknown) {}
+  const std::u16string& units() const { return units_; }
+  bool TakeBytes(std::size_t written, std::size_t read) {
+    if (reads_[written] != kUnknown) return read == reads_[written];
+    if (read > text_.size() || Reference(text_.substr(0, read)) != units_.substr(0, written) ||
+        Reference(text_.substr(read)) != units_.substr(written)) {
+      return false;
+    }
+    reads_[written] = read;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::string_view text_;
+  std::u16string units_;
+  std::vector<std::size_t> reads_;
+};
+
+// One kernel, in count mode and in fill mode with the capacities above: the units
+// the reference gives, and a stop at the start of a unit.
+void CheckKernel(const cp936::kernels::Kernel& kernel, std::string_view text, Expected& expected) {
+  const std::size_t size = text.size();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t count = expected.units().size();
+  Check(kernel.count(in, size) == count, "count differs from the reference", size, 0, kernel.name);
+  const std::size_t capacities[] = {1, 2, 3, 31, 32, 33, 64, 65, 127, 129, count / 2, count + 1};
+  for (const std::size_t capacity : capacities) {
+    if (capacity == 0 || capacity > count + 1) continue;
+    GuardedBuffer out(capacity);
+    const cp936::DecodeProgress got = kernel.fill(in, size, out.get(), capacity);
+    const std::size_t written = std::min(capacity, count);
+    Check(got.written == written, "fill returns another count", size, capacity, kernel.name);
+    Check(std::memcmp(out.get(), expected.units().data(), written * sizeof(char16_t)) == 0,
+          "fill differs from the reference", size, capacity, kernel.name);
+    Check(expected.TakeBytes(written, got.read), "fill does not stop where its units end", size,
+          capacity, kernel.name);
+  }
+}
+
+void CheckKernels(std::string_view text) {
+  Expected expected(text);
+  for (const auto& kernel : cp936::kernels::Supported()) CheckKernel(kernel, text, expected);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   CheckText(text);
+  CheckKernels(text);
   // The same bytes one further on: another alignment, and a pair split at the start.
-  if (size > 1) CheckText(text.substr(1));
+  if (size > 1) {
+    CheckText(text.substr(1));
+    CheckKernels(text.substr(1));
+  }
   return 0;
 }

@@ -1,0 +1,220 @@
+// The AVX-512 kernels (F, BW, VL, VBMI, VBMI2), one 64-byte block to a register.
+//
+// Fill mode compresses, for up to eight blocks, the bytes at the unit positions
+// and the bytes after them (vpcompressb) and interleaves them (vpermt2b) into the
+// list of the units' indices into kFirstUnitTable, and compresses from it the
+// indices of the units whose first byte is 80-FF (vpcompressw). Then one loop
+// looks units up, one load each: this CPU's gathers are no faster than that. In
+// Chinese text every unit is looked up in place; in mixed text only those of the
+// second list, and runs of 32 units are written at once, ASCII bytes widened
+// with the looked-up units expanded between them (vpexpandw). Nothing is written
+// past the units: the last run's store is masked.
+
+#include "cp936/code_page_936_kernels.h"
+
+#if QUILLMERE_CP936_X86
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cp936/code_page_936_rules.h"
+#include "cp936/code_page_936_table.h"
+#include "cp936/code_page_936_target.h"
+
+QUILLMERE_CP936_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
+
+#include "cp936/code_page_936_x86.h"
+
+namespace cp936::kernels {
+namespace {
+
+inline __m512i Load64(const unsigned char* p) { return _mm512_loadu_si512(p); }
+
+inline __m256i Load32(const unsigned char* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+// The lead bytes of 64 bytes: bytes - kFirstLead below their number, unsigned.
+inline std::uint64_t LeadMask(__m512i bytes) {
+  constexpr int kLeads = kLastLead - kFirstLead + 1;
+  return _mm512_cmplt_epu8_mask(
+      _mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(kFirstLead))),
+      _mm512_set1_epi8(static_cast<char>(kLeads)));
+}
+
+// The pair starts of the block bytes, whose next bytes are next. Both answers, for
+// either carry, are worked out before the carry is known, so that the carry of
+// the block before holds up only the choice between them.
+inline std::uint64_t BlockPairStarts(__m512i bytes, __m512i next, std::uint64_t carry) {
+  const std::uint64_t can_start = _mm512_mask_test_epi8_mask(LeadMask(bytes), next, next);
+  const std::uint64_t if_no_carry = PairStarts(can_start);
+  const std::uint64_t if_carry = PairStarts(can_start & ~std::uint64_t{1});
+  return carry != 0 ? if_carry : if_no_carry;
+}
+
+// The bytes after each byte of a block: its bytes moved down by one, and after
+// them after, the byte after the block. One permute instead of a second load that
+// always straddles two cache lines.
+inline __m512i NextBytes(__m512i bytes, unsigned char after) {
+  const __m512i down = _mm512_set_epi8(
+      64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42,
+      41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19,
+      18, 17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  return _mm512_permutex2var_epi8(bytes, down, _mm512_castsi128_si512(_mm_cvtsi32_si128(after)));
+}
+
+// The byte permutes that interleave the first and the second bytes of 64 units
+// (two registers) into their 16-bit table indices: units 0-31, then 32-63.
+struct Interleave {
+  alignas(64) unsigned char bytes[2][64];
+};
+
+constexpr Interleave MakeInterleave() {
+  Interleave interleave{};
+  for (int half = 0; half < 2; ++half) {
+    for (int j = 0; j < 32; ++j) {
+      interleave.bytes[half][2 * j] = static_cast<unsigned char>(32 * half + j);
+      interleave.bytes[half][2 * j + 1] = static_cast<unsigned char>(64 + 32 * half + j);
+    }
+  }
+  return interleave;
+}
+
+constexpr Interleave kInterleave = MakeInterleave();
+
+constexpr int kBatchBlocks = 8;
+
+// The table indices of the units of up to eight blocks: of every unit, and of
+// the units whose first byte is 80-FF (the others are that byte), with room for
+// the whole vectors written at the end.
+struct Lists {
+  alignas(64) std::uint16_t all[kBatchBlocks * kBlock + kBlock];
+  alignas(64) std::uint16_t wide[kBatchBlocks * kBlock + kBlock];
+  alignas(64) char16_t wide_units[kBatchBlocks * kBlock + kBlock];
+  std::size_t count = 0;       // entries of all
+  std::size_t wide_count = 0;  // entries of wide
+};
+
+// Appends the units of the block at p to the lists and returns its pair starts.
+inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry, Lists& lists) {
+  PrefetchAhead(p);
+  const __m512i bytes = Load64(p);
+  const __m512i next = NextBytes(bytes, p[kBlock]);
+  const std::uint64_t starts = BlockPairStarts(bytes, next, carry);
+  // Every position that is not the trail byte of a pair starts a unit.
+  const std::uint64_t units = ~(starts << 1 | carry);
+  const __m512i firsts = _mm512_maskz_compress_epi8(units, bytes);
+  const __m512i seconds = _mm512_maskz_compress_epi8(units, next);
+  const __m512i low =
+      _mm512_permutex2var_epi8(firsts, _mm512_load_si512(kInterleave.bytes[0]), seconds);
+  const __m512i high =
+      _mm512_permutex2var_epi8(firsts, _mm512_load_si512(kInterleave.bytes[1]), seconds);
+  _mm512_storeu_si512(lists.all + lists.count, low);
+  _mm512_storeu_si512(lists.all + lists.count + 32, high);
+  lists.count += static_cast<std::size_t>(_mm_popcnt_u64(units));
+  const std::uint64_t wide = _mm512_movepi8_mask(firsts);
+  const auto wide_low = static_cast<__mmask32>(wide);
+  const auto wide_high = static_cast<__mmask32>(wide >> 32);
+  _mm512_storeu_si512(lists.wide + lists.wide_count, _mm512_maskz_compress_epi16(wide_low, low));
+  lists.wide_count += static_cast<std::size_t>(_mm_popcnt_u32(wide_low));
+  _mm512_storeu_si512(lists.wide + lists.wide_count, _mm512_maskz_compress_epi16(wide_high, high));
+  lists.wide_count += static_cast<std::size_t>(_mm_popcnt_u32(wide_high));
+  return starts;
+}
+
+// Writes the units of the lists to out. When nearly all units need the table,
+// every unit is looked up in place; otherwise only the wide ones are, and each
+// run of 32 units is their first bytes widened with those units expanded into
+// their lanes.
+inline void WriteUnits(Lists& lists, char16_t* out) {
+  const std::size_t count = lists.count;
+  if (lists.wide_count * 8 >= count * 7) {
+#pragma GCC unroll 4
+    for (std::size_t j = 0; j < count; ++j) out[j] = kFirstUnitTable[lists.all[j]];
+    return;
+  }
+#pragma GCC unroll 4
+  for (std::size_t j = 0; j < lists.wide_count; ++j) {
+    lists.wide_units[j] = kFirstUnitTable[lists.wide[j]];
+  }
+  // The runs read whole vectors: zeros follow the entries.
+  _mm512_storeu_si512(lists.all + count, _mm512_setzero_si512());
+  const __m512i low_bytes = _mm512_set1_epi16(0x00FF);
+  std::size_t wide_at = 0;
+  for (std::size_t j = 0; j < count; j += 32) {
+    const __m512i indices = _mm512_loadu_si512(lists.all + j);
+    const __mmask32 wide = _mm512_movepi16_mask(_mm512_slli_epi16(indices, 8));
+    const __m512i units = _mm512_mask_expand_epi16(_mm512_and_si512(indices, low_bytes), wide,
+                                                   _mm512_loadu_si512(lists.wide_units + wide_at));
+    wide_at += static_cast<std::size_t>(_mm_popcnt_u32(wide));
+    const std::size_t left = count - j;
+    if (left >= 32) {
+      _mm512_storeu_si512(out + j, units);
+    } else {
+      _mm512_mask_storeu_epi16(out + j, _bzhi_u32(~0u, static_cast<unsigned>(left)), units);
+    }
+  }
+}
+
+struct Compressed {
+  static constexpr std::size_t kRoom = kBlock;  // a block gives at most 64 units
+
+  static bool AllAscii(const unsigned char* p) { return _mm512_movepi8_mask(Load64(p)) == 0; }
+
+  static void WidenAscii(const Buffers& b, Position& at) {
+    do {
+      const unsigned char* p = b.in + at.i;
+      char16_t* put = b.out + at.k;
+      _mm512_storeu_si512(put, _mm512_cvtepu8_epi16(Load32(p)));
+      _mm512_storeu_si512(put + 32, _mm512_cvtepu8_epi16(Load32(p + 32)));
+      at.i += kBlock;
+      at.k += kBlock;
+    } while (b.length - at.i > kBlock && b.capacity - at.k >= kBlock && AllAscii(b.in + at.i));
+  }
+
+  // Up to eight blocks, fewer where an ASCII block follows (likely to go on: the
+  // widening takes it), or the text or capacity runs short.
+  static void Decode(const Buffers& b, Position& at) {
+    Lists lists;
+    int blocks = 0;
+    do {
+      at.carry = AppendUnits(b.in + at.i, at.carry, lists) >> 63;
+      at.i += kBlock;
+    } while (++blocks < kBatchBlocks && b.length - at.i > kBlock &&
+             b.capacity - at.k - lists.count >= kRoom && !AllAscii(b.in + at.i));
+    WriteUnits(lists, b.out + at.k);
+    at.k += lists.count;
+  }
+};
+
+}  // namespace
+
+DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t* out,
+                          std::size_t capacity) {
+  return FillBlocks<Compressed>({in, length, out, capacity});
+}
+
+std::size_t CountAvx512(const unsigned char* in, std::size_t length) {
+  std::size_t i = 0;
+  std::size_t pairs = 0;
+  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
+  while (length - i > kBlock) {
+    const unsigned char* p = in + i;
+    PrefetchAhead(p);
+    const std::uint64_t starts = BlockPairStarts(Load64(p), Load64(p + 1), carry);
+    pairs += static_cast<std::size_t>(_mm_popcnt_u64(starts));
+    carry = starts >> 63;
+    i += kBlock;
+  }
+  // Up to i, every pair made one unit of two bytes and every other byte one unit.
+  i += carry;
+  return i - pairs + CountPortable(in + i, length - i);
+}
+
+}  // namespace cp936::kernels
+
+QUILLMERE_CP936_TARGET_END
+
+#endif  // QUILLMERE_CP936_X86
