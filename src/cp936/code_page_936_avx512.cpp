@@ -51,7 +51,10 @@ inline std::uint64_t BlockPairStarts(__m512i bytes, __m512i next, std::uint64_t 
   const std::uint64_t can_start = _mm512_mask_test_epi8_mask(LeadMask(bytes), next, next);
   const std::uint64_t if_no_carry = PairStarts(can_start);
   const std::uint64_t if_carry = PairStarts(can_start & ~std::uint64_t{1});
-  return carry != 0 ? if_carry : if_no_carry;
+  // A mask rather than a condition: the carry follows the text, and a branch on
+  // it would be mispredicted often.
+  const std::uint64_t use_carry = 0 - carry;
+  return (if_carry & use_carry) | (if_no_carry & ~use_carry);
 }
 
 // The bytes after each byte of a block: its bytes moved down by one, and after
