@@ -14,8 +14,8 @@
 #include "convert/file_descriptor.h"
 #include "convert/notices.h"
 #include "platform/code_page_936.h"
-#include "platform/display_text.h"
-#include "platform/message_box.h"
+#include "listing/display_text.h"
+#include "convert/message_box.h"
 
 using convert::Buffer;
 using convert::FileDescriptor;
@@ -23,7 +23,7 @@ using convert::FileDescriptor;
 namespace {
 
 int Fail(const std::string& text) {
-  platform::MessageBox(text, notice::kCaption);
+  convert::MessageBox(text, notice::kCaption);
   return -1;
 }
 
@@ -81,7 +81,7 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   }
 
   const auto length = static_cast<std::uint64_t>(status.st_size);
-  if (length > SIZE_MAX / 2 - 1) return Fail(notice::kOutOfMemory);
+  if (!std::in_range<std::size_t>(length)) return Fail(notice::kOutOfMemory);
   // The whole file in one read into one buffer.
   const Buffer text(length);
   if (!text) return Fail(notice::kOutOfMemory);
@@ -89,7 +89,7 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   in.Close();
 
   if (IsUtf16ByteOrderMark(text.as<char>(), length)) {
-    return Fail(platform::DisplayText(source) + "\n" + notice::kAlreadyUnicode);
+    return Fail(listing::DisplayText(source) + "\n" + notice::kAlreadyUnicode);
   }
 
   // A byte gives at most one code unit: length + 1 units hold the mark and the

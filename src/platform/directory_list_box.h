@@ -13,7 +13,6 @@
 #include <string_view>
 
 #include "platform/list_item_delegate.h"
-#include "platform/notify_event.h"
 
 class TFileListBox;
 
@@ -28,15 +27,14 @@ class TDirectoryListBox : public QListWidget {
   // where it is and false is returned.
   bool SetDirectory(std::string_view directory);
 
-  TFileListBox* FileList() const { return file_list_; }
   void SetFileList(TFileListBox* file_list);
   void SetItemHeight(int height);
-
-  TNotifyEvent OnChange;
 
  signals:
   // The directory has changed and the file list has followed; OnChange comes next.
   void DirectoryMoved();
+  // The directory has changed; the file list and the drive selector have followed.
+  void OnChange(QObject* Sender);
 
  private:
   void ShowEntries(const std::vector<std::string>& subdirectories);
@@ -44,5 +42,5 @@ class TDirectoryListBox : public QListWidget {
 
   std::string directory_;
   TFileListBox* file_list_ = nullptr;
-  platform::ListItemDelegate* delegate_ = new platform::ListItemDelegate(16, this);
+  platform::ListItemDelegate* delegate_ = new platform::ListItemDelegate(this);
 };

@@ -7,7 +7,8 @@
 #include <algorithm>
 
 #include "platform/directory_list_box.h"
-#include "platform/path.h"
+#include "listing/path.h"
+#include "platform/shown_name.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ std::string TDriveComboBox::Drive() const {
 }
 
 void TDriveComboBox::SetDrive(std::string_view root) {
-  const auto it = std::find(roots_.begin(), roots_.end(), platform::CleanPath(root));
+  const auto it = std::find(roots_.begin(), roots_.end(), listing::CleanPath(root));
   if (it != roots_.end()) Choose(static_cast<int>(it - roots_.begin()));
 }
 

@@ -21,7 +21,6 @@ class TDriveComboBox : public QComboBox {
  public:
   explicit TDriveComboBox(QWidget* parent = nullptr);
 
-  TDirectoryListBox* DirList() const { return dir_list_; }
   void SetDirList(TDirectoryListBox* dir_list);
 
   // The mount path of the file system shown.

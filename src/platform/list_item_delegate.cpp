@@ -9,13 +9,12 @@ int Indent(const QModelIndex& index) { return index.data(kDepthRole).toInt() * k
 
 }  // namespace
 
-ListItemDelegate::ListItemDelegate(int item_height, QObject* parent)
-    : QStyledItemDelegate(parent), item_height_(item_height) {}
+ListItemDelegate::ListItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 QSize ListItemDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
   const QSize natural = QStyledItemDelegate::sizeHint(option, index);
-  return {natural.width() + Indent(index), item_height_};
+  return {natural.width() + Indent(index), item_height_ > 0 ? item_height_ : natural.height()};
 }
 
 void ListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -1,4 +1,4 @@
-// Draws the entries of the file controls' lists at a fixed item height, indented
+// Draws the entries of the file controls' lists at the item height set, indented
 // by the depth an entry carries in kDepthRole (the directory tree).
 #pragma once
 
@@ -10,7 +10,7 @@ inline constexpr int kDepthRole = Qt::UserRole + 1;
 
 class ListItemDelegate : public QStyledItemDelegate {
  public:
-  ListItemDelegate(int item_height, QObject* parent);
+  explicit ListItemDelegate(QObject* parent);
   void SetItemHeight(int height) { item_height_ = height; }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -18,7 +18,7 @@ class ListItemDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
 
  private:
-  int item_height_;
+  int item_height_ = 0;  // 0: the style's own height
 };
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "platform/message_box.h"
+#include "convert/message_box.h"
 
 namespace platform {
 
@@ -18,6 +18,6 @@ void ShowQtMessageBox(const std::string& text, const std::string& caption) {
   if (busy) QApplication::restoreOverrideCursor();
 }
 
-void InstallQtMessageBox() { SetMessageBoxHandler(ShowQtMessageBox); }
+void InstallQtMessageBox() { convert::SetMessageBoxHandler(ShowQtMessageBox); }
 
 }  // namespace platform

@@ -5,11 +5,11 @@
 
 #include <QWidget>
 
-#include "platform/check_box.h"
 #include "platform/directory_list_box.h"
 #include "platform/drive_combo_box.h"
 #include "platform/file_list_box.h"
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -26,14 +26,15 @@ class TForm1 : public QWidget {
   TDirectoryListBox* SDirectoryLB;
   TDriveComboBox* SDriveCB;
   TFileListBox* SFileLB;
-  TCheckBox* STxtCheckBox;
+  QCheckBox* STxtCheckBox;
   TDriveComboBox* DDriveCB;
   TDirectoryListBox* DDirectoryLB;
   TFileListBox* DFileLB;
-  TCheckBox* DTxtCheckBox;
+  QCheckBox* DTxtCheckBox;
   QLabel* SSumLB;
   QLabel* DSumLB;
 
+ public slots:
   void ConvertBtnClick(QObject* Sender);
   void STxtCheckBoxClick(QObject* Sender);
   void DTxtCheckBoxClick(QObject* Sender);
@@ -44,7 +45,7 @@ class TForm1 : public QWidget {
 
  private:
   static void ShowFileCount(const TFileListBox* files, QLabel* sum);
-  static void ApplyFilter(const TCheckBox* filter, TFileListBox* files);
+  static void ApplyFilter(const QCheckBox* filter, TFileListBox* files);
 
   bool running_ = false;  // a conversion run is under way
 };

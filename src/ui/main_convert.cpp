@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QScopedValueRollback>
 
 #include "convert/convert_file.h"
+#include "convert/message_box.h"
 #include "convert/notices.h"
-#include "platform/message_box.h"
-#include "platform/path.h"
+#include "listing/path.h"
 #include "ui/main.h"
 #include "ui/run_notices.h"
 
@@ -46,15 +47,15 @@ void TForm1::ConvertBtnClick(QObject*) {
   if (running_) return;
   const QScopedValueRollback running(running_, true);
 
-  STxtCheckBox->SetChecked(true);
-  if (SFileLB->Count() == 0) {
-    platform::MessageBox(notice::kNothingToConvert, notice::kCaption);
+  STxtCheckBox->setChecked(true);
+  if (SFileLB->count() == 0) {
+    convert::MessageBox(notice::kNothingToConvert, notice::kCaption);
     return;
   }
   const std::string source_dir = SFileLB->Directory();
   const std::string destination_dir = DFileLB->Directory();
   if (source_dir == destination_dir || SameDirectoryOnDisk(source_dir, destination_dir)) {
-    platform::MessageBox(notice::kSameDirectory, notice::kCaption);
+    convert::MessageBox(notice::kSameDirectory, notice::kCaption);
     return;
   }
 
@@ -62,14 +63,16 @@ void TForm1::ConvertBtnClick(QObject*) {
   int failures = 0;
   {
     const BusyCursor busy;
-    for (int index = 0; index < SFileLB->Count(); ++index) {
-      const std::string& name = SFileLB->Item(index);
-      const std::string source = platform::JoinPath(source_dir, name);
+    for (int index = 0; index < SFileLB->count(); ++index) {
+      const std::string& name = SFileLB->Name(index);
+      const std::string source = listing::JoinPath(source_dir, name);
+      // Only the highlighted entry is looked for first: the user pointed at it, so
+      // its loss ends the run; any other missing file is the routine's failure.
       if (index == SFileLB->ItemIndex() && !FileExists(source)) {
-        platform::MessageBox(notice::kFileMissing, notice::kCaption);
+        convert::MessageBox(notice::kFileMissing, notice::kCaption);
         break;
       }
-      if (ConvertFileToUnicode(source, platform::JoinPath(destination_dir, name)) == 0) {
+      if (ConvertFileToUnicode(source, listing::JoinPath(destination_dir, name)) == 0) {
         ++successes;
       } else {
         ++failures;
@@ -77,7 +80,7 @@ void TForm1::ConvertBtnClick(QObject*) {
     }
   }
 
-  DTxtCheckBox->SetChecked(false);
-  DTxtCheckBox->SetChecked(true);
-  platform::MessageBox(notice::Summary(successes, failures), notice::kSummaryCaption);
+  DTxtCheckBox->setChecked(false);
+  DTxtCheckBox->setChecked(true);
+  convert::MessageBox(notice::Summary(successes, failures), notice::kSummaryCaption);
 }

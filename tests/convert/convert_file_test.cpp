@@ -188,7 +188,7 @@ TEST_F(ConvertFile, BufferThatCannotBeAllocated) {
   const test::Snapshot before = test::TakeSnapshot(src_);
   EXPECT_EXIT(
       {
-        platform::SetMessageBoxHandler({});  // notices to standard error, read by the test
+        convert::SetMessageBoxHandler({});  // notices to standard error, read by the test
         LimitAddressSpace(512ull << 20);
         _exit(ConvertFileToUnicode(source_, destination_) == -1 && !test::Exists(destination_) ? 0
                                                                                                : 1);

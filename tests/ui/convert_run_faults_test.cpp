@@ -16,7 +16,7 @@ using Notices = std::vector<Notice>;
 
 TEST_F(ConvertRun, DestinationRemovedDuringTheRun) {
   StartWith({{"a.txt", "a"}, {"b.txt", "\xFF\xFE"}, {"c.txt", "c"}, {"d.txt", "d"}});
-  platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption) {
+  convert::SetMessageBoxHandler([&](const std::string& text, const std::string& caption) {
     notices_.notices_for_test().push_back({text, caption});
     if (text.ends_with("是unicode文件")) std::filesystem::remove_all(out_);
   });

@@ -7,17 +7,13 @@
 #include <string_view>
 #include <vector>
 
-namespace platform {
-
-// The characters of a name, case-folded, for comparisons that ignore letter case.
-// A byte that is not part of valid UTF-8 stands for itself (as a lone surrogate).
-std::u32string FoldCase(std::string_view name);
+namespace listing {
 
 class FileMask {
  public:
   explicit FileMask(std::string_view mask);
 
-  // How many of the mask's patterns match a name, given as FoldCase gives it (a
+  // How many of the mask's patterns match a name, given as FoldCase (listing/case_fold.h) gives it (a
   // file is listed once for each).
   int MatchCount(std::u32string_view folded_name) const;
 
@@ -29,4 +25,4 @@ class FileMask {
   std::vector<Pattern> patterns_;
 };
 
-}  // namespace platform
+}  // namespace listing

@@ -1,6 +1,8 @@
-#include "platform/file_mask.h"
+#include "listing/file_mask.h"
 
 #include <gtest/gtest.h>
+
+#include "listing/case_fold.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ TEST(FileMask, CountsMatchingPatterns) {
       {"", "a", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(platform::FileMask(c.mask).MatchCount(platform::FoldCase(c.name)), c.count)
+    EXPECT_EQ(listing::FileMask(c.mask).MatchCount(listing::FoldCase(c.name)), c.count)
         << c.mask << " " << c.name;
   }
 }

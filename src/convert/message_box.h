@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace platform {
+namespace convert {
 
 using MessageBoxHandler = std::function<void(const std::string& text, const std::string& caption)>;
 
@@ -19,4 +19,4 @@ void MessageBox(const std::string& text, const std::string& caption);
 // Installs handler (an empty one restores the default) and returns the one it replaces.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
-}  // namespace platform
+}  // namespace convert

@@ -1,13 +1,11 @@
-#include "platform/path.h"
+#include "listing/path.h"
 
 #include <unistd.h>
 
-#include <QString>
+#include <cerrno>
 #include <vector>
 
-#include "platform/display_text.h"
-
-namespace platform {
+namespace listing {
 namespace {
 
 std::string CurrentDirectory() {
@@ -57,6 +55,4 @@ std::string BaseName(std::string_view path) {
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-QString ShownName(std::string_view bytes) { return QString::fromStdString(DisplayText(bytes)); }
-
-}  // namespace platform
+}  // namespace listing

@@ -1,4 +1,4 @@
-#include "platform/display_text.h"
+#include "listing/display_text.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(DisplayText, KeepsValidUtf8AndReplacesEveryInvalidByte) {
       {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},          // outside the BMP
       {"<b>x</b>\n", "<b>x</b>\n"},                      // nothing interpreted
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::DisplayText(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(listing::DisplayText(c.in), c.out) << c.in;
 }
 
 }  // namespace

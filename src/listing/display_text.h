@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace listing {
 
 // Returns text as valid UTF-8: valid sequences are kept, every byte that is not
 // part of one becomes U+FFFD. Nothing is interpreted: no escapes, no markup.
 std::string DisplayText(std::string_view bytes);
 
-}  // namespace platform
+}  // namespace listing

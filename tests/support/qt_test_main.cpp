@@ -1,11 +1,12 @@
-// Runs the widget tests inside a QApplication, offscreen unless told otherwise.
+// Runs widget tests inside a QApplication.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <cstdlib>
+
+#include "support/offscreen.h"
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  test::UseOffscreenPlatformUnlessTold();
   ::testing::InitGoogleTest(&argc, argv);
   QApplication app(argc, argv);
   return RUN_ALL_TESTS();

@@ -1,13 +1,11 @@
-// File system paths as the file controls hold them: native byte strings,
+// File system paths as the folder panels hold them: native byte strings,
 // absolute and clean ("/a/b", never "/a/b/" except the root "/").
 #pragma once
 
 #include <string>
 #include <string_view>
 
-class QString;
-
-namespace platform {
+namespace listing {
 
 // Makes path absolute (relative to the process's current directory) and clean:
 // no empty, "." or ".." components, no trailing "/" except at the root. Purely
@@ -20,7 +18,4 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 // The last component of a clean path ("/" for the root).
 std::string BaseName(std::string_view path);
 
-// A file name or path as a user reads it (bytes that are not UTF-8 become U+FFFD).
-QString ShownName(std::string_view bytes);
-
-}  // namespace platform
+}  // namespace listing

@@ -1,31 +1,9 @@
-#include "platform/file_mask.h"
+#include "listing/file_mask.h"
 
-#include <QChar>
+#include "listing/case_fold.h"
 
-namespace platform {
+namespace listing {
 namespace {
-
-// The code point of the valid UTF-8 sequence at bytes[i], and its length (0 when
-// there is none).
-std::pair<char32_t, std::size_t> DecodeUtf8(std::string_view bytes, std::size_t i) {
-  const auto lead = static_cast<unsigned char>(bytes[i]);
-  if (lead < 0x80) return {lead, 1};
-  const std::size_t length = lead >= 0xF5   ? 0
-                             : lead >= 0xF0 ? 4
-                             : lead >= 0xE0 ? 3
-                             : lead >= 0xC2 ? 2
-                                            : 0;
-  if (length == 0 || i + length > bytes.size()) return {0, 0};
-  char32_t c = lead & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(bytes[i + k]);
-    if ((next & 0xC0) != 0x80) return {0, 0};
-    c = (c << 6) | (next & 0x3F);
-  }
-  const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < smallest[length] || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return {0, 0};
-  return {c, length};
-}
 
 bool WildcardMatch(std::u32string_view pattern, std::u32string_view name) {
   std::size_t p = 0, n = 0;
@@ -49,23 +27,6 @@ bool WildcardMatch(std::u32string_view pattern, std::u32string_view name) {
 }
 
 }  // namespace
-
-std::u32string FoldCase(std::string_view name) {
-  std::u32string folded;
-  folded.reserve(name.size());
-  std::size_t i = 0;
-  while (i < name.size()) {
-    const auto [c, length] = DecodeUtf8(name, i);
-    if (length == 0) {
-      folded.push_back(0xDC00 + static_cast<unsigned char>(name[i]));
-      i += 1;
-    } else {
-      folded.push_back(c < 0x80 ? (c >= 'A' && c <= 'Z' ? c + 32 : c) : QChar::toCaseFolded(c));
-      i += length;
-    }
-  }
-  return folded;
-}
 
 FileMask::FileMask(std::string_view mask) {
   while (true) {
@@ -96,4 +57,4 @@ int FileMask::MatchCount(std::u32string_view folded) const {
   return count;
 }
 
-}  // namespace platform
+}  // namespace listing

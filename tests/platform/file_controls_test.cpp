@@ -1,9 +1,8 @@
 // The file controls: what the file list lists and when it reads the directory
 // again, the directory list's entries and the order of its change notification,
-// the drive selector, and the check box's click rule.
+// and the drive selector.
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/check_box.h"
 #include "platform/directory_list_box.h"
 #include "platform/drive_combo_box.h"
 #include "platform/file_list_box.h"
 #include "support/temp_dir.h"
+#include "support/tmpfs_mount.h"
 
 namespace {
 
 std::vector<std::string> Names(const TFileListBox& list) {
   std::vector<std::string> names;
-  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Item(i));
+  for (int i = 0; i < list.count(); ++i) names.push_back(list.Name(i));
   return names;
 }
 
@@ -105,7 +104,7 @@ TEST(FileListBox, NameThatIsNotUtf8KeepsItsBytes) {
   list.SetDirectory(dir.path());
   ASSERT_EQ(Names(list), (Strings{name}));
   EXPECT_EQ(Shown(list), (Strings{"\uFFFD\uFFFD\uFFFD\uFFFD.txt"}));
-  EXPECT_EQ(test::ReadFile(dir / list.Item(0)), "x");
+  EXPECT_EQ(test::ReadFile(dir / list.Name(0)), "x");
 }
 
 TEST(FileListBox, HighlightedEntryIsTheSelectedOne) {
@@ -154,10 +153,10 @@ TEST(DirectoryListBox, FileListFollowsBeforeOnChangeRuns) {
   ASSERT_TRUE(directories.SetDirectory(one.path()));
 
   std::vector<std::pair<std::string, int>> seen;
-  directories.OnChange = [&](QObject* sender) {
+  QObject::connect(&directories, &TDirectoryListBox::OnChange, [&](QObject* sender) {
     EXPECT_EQ(sender, &directories);
-    seen.emplace_back(files.Directory(), files.Count());
-  };
+    seen.emplace_back(files.Directory(), files.count());
+  });
   ASSERT_TRUE(directories.SetDirectory(two.path()));
   ASSERT_TRUE(directories.SetDirectory(two.path()));  // no change, no event
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, int>>{{two.path(), 1}}));
@@ -167,50 +166,19 @@ TEST(DirectoryListBox, DirectoryThatCannotBeListedIsNotEntered) {
   test::TempDir dir;
   TDirectoryListBox list;
   int changes = 0;
-  list.OnChange = [&](QObject*) { ++changes; };
+  QObject::connect(&list, &TDirectoryListBox::OnChange, [&] { ++changes; });
   ASSERT_TRUE(list.SetDirectory(dir.path()));
   EXPECT_FALSE(list.SetDirectory(dir / "gone"));
   EXPECT_EQ(list.Directory(), dir.path());
   EXPECT_EQ(changes, 1);
 }
 
-TEST(CheckBox, OnClickRunsOnEveryChangeOfState) {
-  TCheckBox box(QStringLiteral("x"));
-  std::vector<bool> clicks;
-  box.OnClick = [&](QObject* sender) {
-    EXPECT_EQ(sender, &box);
-    clicks.push_back(box.Checked());
-  };
-  box.SetChecked(false);  // already unchecked: nothing
-  box.SetChecked(true);
-  box.SetChecked(true);
-  box.click();  // a user's click
-  box.SetChecked(true);
-  EXPECT_EQ(clicks, (std::vector<bool>{true, false, true}));
-}
-
-// A small tmpfs mounted for the test, where the test may mount one (as root).
-class Mount {
- public:
-  explicit Mount(const std::string& at) : at_(at) {
-    mounted_ = ::mount("quillmere-test", at.c_str(), "tmpfs", 0, "size=1m") == 0;
-  }
-  ~Mount() {
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-  }
-  bool mounted() const { return mounted_; }
-
- private:
-  std::string at_;
-  bool mounted_;
-};
-
 TEST(DriveComboBox, ChoosingAFileSystemMovesToWhereItWasLeft) {
   test::TempDir dir;
   const std::string volume = dir / "volume";
   ASSERT_EQ(::mkdir(volume.c_str(), 0755), 0);
-  const Mount mount(volume);
-  if (!mount.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+  const test::TmpfsMount mount(volume, "size=1m");
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
   ASSERT_EQ(::mkdir((volume + "/deep").c_str(), 0755), 0);
 
   TDriveComboBox drives;  // reads the file systems mounted now

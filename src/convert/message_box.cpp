@@ -1,9 +1,9 @@
-#include "platform/message_box.h"
+#include "convert/message_box.h"
 
 #include <cstdio>
 #include <utility>
 
-namespace platform {
+namespace convert {
 namespace {
 
 void WriteToStandardError(const std::string& text, const std::string& caption) {
@@ -27,4 +27,4 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return std::exchange(CurrentHandler(), std::move(handler));
 }
 
-}  // namespace platform
+}  // namespace convert
