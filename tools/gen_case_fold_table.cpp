@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
                  static_cast<unsigned>(folded));
     ++count;
   }
-  std::fprintf(out, "};\n\nconst std::size_t kFoldingCount = %zu;\n\n}  // namespace listing::case_fold\n",
-               count);
+  std::fprintf(
+      out, "};\n\nconst std::size_t kFoldingCount = %zu;\n\n}  // namespace listing::case_fold\n",
+      count);
   return std::fclose(out) == 0 && count > 0 ? 0 : 1;
 }

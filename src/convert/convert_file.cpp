@@ -13,6 +13,7 @@
 #include "convert/conversion_buffer.h"
 #include "convert/file_descriptor.h"
 #include "convert/notices.h"
+#include "convert/progress.h"
 #include "platform/code_page_936.h"
 #include "listing/display_text.h"
 #include "convert/message_box.h"
@@ -114,6 +115,7 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   block[0] = u'\uFEFF';
   std::size_t units = 1;
   bool written = true;
+  bool stopped = false;
   for (;;) {
     const auto decoded = platform::cp936::DecodeSome(rest, block + units, capacity - units);
     rest.remove_prefix(decoded.read);
@@ -121,12 +123,19 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
     ToLittleEndian(block, units);
     written = convert::WriteFully(out.get(), reinterpret_cast<const char*>(block),
                                   units * sizeof(char16_t));
-    if (!written || rest.empty()) break;
+    if (!written) break;
+    stopped = !convert::ReportProgress(length - rest.size(), length);
+    if (stopped || rest.empty()) break;
     units = 0;
   }
   // A partial file is emptied first, so no part of it survives even behind a link.
-  if (!written && S_ISREG(opened.st_mode)) (void)::ftruncate(out.get(), 0);
-  if (!out.Close() || !written) {
+  if ((!written || stopped) && S_ISREG(opened.st_mode)) (void)::ftruncate(out.get(), 0);
+  const bool closed = out.Close();
+  if (stopped) {
+    RemoveWrittenFile(destination, opened);
+    return -1;
+  }
+  if (!closed || !written) {
     RemoveWrittenFile(destination, opened);
     return Fail(notice::kWriteFailed);
   }

@@ -13,8 +13,8 @@ class FileMask {
  public:
   explicit FileMask(std::string_view mask);
 
-  // How many of the mask's patterns match a name, given as FoldCase (listing/case_fold.h) gives it (a
-  // file is listed once for each).
+  // How many of the mask's patterns match a name, given as FoldCase (listing/case_fold.h) gives it
+  // (a file is listed once for each).
   int MatchCount(std::u32string_view folded_name) const;
 
  private:

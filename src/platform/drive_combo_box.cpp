@@ -6,8 +6,8 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "platform/directory_list_box.h"
 #include "listing/path.h"
+#include "platform/directory_list_box.h"
 #include "platform/shown_name.h"
 
 namespace {

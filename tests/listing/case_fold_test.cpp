@@ -18,9 +18,9 @@ TEST(CaseFold, FoldsCharactersAndKeepsInvalidBytesApart) {
   } cases[] = {
       {"Song.LRC", U"song.lrc"},
       {"ÄÖÜ", U"äöü"},
-      {"\u212A", U"k"},        // Kelvin sign
-      {"\u1E9E", U"\u00DF"},   // capital sharp s
-      {"\u0130", U"\u0130"},   // no simple folding
+      {"\u212A", U"k"},       // Kelvin sign
+      {"\u1E9E", U"\u00DF"},  // capital sharp s
+      {"\u0130", U"\u0130"},  // no simple folding
       {"ΣΑΣ", U"σασ"},
       {"歌词", U"歌词"},
       {"\xC4\xE3", U"\xDCC4\xDCE3"},  // not UTF-8: each byte stands for itself

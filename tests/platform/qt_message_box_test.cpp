@@ -36,9 +36,10 @@ TEST(QtMessageBox, PlainOwnerlessModalBoxWithOneOkButton) {
       return;
     }
     const QCursor* cursor = QApplication::overrideCursor();
-    seen = SeenBox{box->parentWidget(), box->windowModality(), box->icon(),
-                   box->standardButtons(), box->windowTitle(), box->text(), box->textFormat(),
-                   cursor ? std::optional(cursor->shape()) : std::nullopt};
+    seen = SeenBox{box->parentWidget(), box->windowModality(),
+                   box->icon(),         box->standardButtons(),
+                   box->windowTitle(),  box->text(),
+                   box->textFormat(),   cursor ? std::optional(cursor->shape()) : std::nullopt};
     box->button(QMessageBox::Ok)->click();
   });
   platform::ShowQtMessageBox("/tmp/<b>x</b>.txt\n是unicode文件", "提示");
