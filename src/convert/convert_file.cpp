@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include "convert/conversion_buffer.h"
@@ -124,8 +125,9 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
     if (!written || rest.empty()) break;
     units = 0;
   }
-  // A partial file is emptied first, so no part of it survives even behind a link.
-  if (!written && S_ISREG(opened.st_mode)) (void)::ftruncate(out.get(), 0);
+  // A partial file is emptied first, so no part of it survives even behind a link; it is
+  // removed below whether or not that succeeds.
+  if (!written && S_ISREG(opened.st_mode)) std::ignore = ::ftruncate(out.get(), 0);
   if (!out.Close() || !written) {
     RemoveWrittenFile(destination, opened);
     return Fail(notice::kWriteFailed);
