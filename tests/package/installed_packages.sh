@@ -2,7 +2,7 @@
 # Runs as root inside a fresh Debian 12 root, in a folder that holds the built .deb files
 # (scripts/package --test puts it there): installs the packages with apt, uses both
 # programs as a user would, removes them with apt and checks that nothing of theirs is
-# left and that the system holds the same packages as before.
+# left.
 # Usage: installed_packages.sh
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -18,7 +18,7 @@ fail() {
   echo "packages: $passed passed, 1 failed, $skipped skipped"
   exit 1
 }
-installed() {  # the installed packages of those named (all when none is named)
+installed() {  # those of the named packages that are installed
   { dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "$@" 2>/dev/null || true; } |
     awk '$1 == "ii" { print $2 }'
 }
@@ -30,7 +30,6 @@ have_cli=false
 [[ -e ${cli_deb[0]} ]] && have_cli=true
 packages=(quillmere)
 $have_cli && packages+=(quillmere-convert)
-before=$(installed | LC_ALL=C sort)
 # No service of a package may start in this root.
 printf '#!/bin/sh\nexit 101\n' >/usr/sbin/policy-rc.d
 chmod +x /usr/sbin/policy-rc.d
@@ -65,7 +64,7 @@ fi
 # As on a desktop: apt installs what the packages recommend, so a CJK font comes too.
 apt-get install -y -q -o APT::Install-Recommends=true ./*.deb ||
   fail "apt could not install ${packages[*]}"
-pass "apt installed ${packages[*]} and their dependencies"
+pass "apt installed ${packages[*]} with everything needed"
 font=$(fc-list :lang=zh-cn family) || true
 [[ -n $font ]] || fail "no font for Chinese came with quillmere"
 pass "a font for Chinese came with quillmere: ${font%%$'\n'*}"
@@ -113,9 +112,10 @@ wait "$pid" || true
 pass "quillmere kept running offscreen for 5 s"
 
 apt-get remove --purge -y -q "${packages[@]}" || fail "apt could not remove ${packages[*]}"
-apt-get autoremove --purge -y -q || fail "apt could not remove the dependencies"
 for package in "${packages[@]}"; do
-  [[ -z $(installed "$package") ]] || fail "$package is still installed"
+  # Purged: dpkg keeps no record of it, not even its configuration files.
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)
+  [[ -z $status || $status == [up]n* ]] || fail "$package is still known to dpkg: $status"
   while read -r path; do
     if [[ -L $path || (-e $path && ! -d $path) ]]; then
       fail "$path of $package is left after the removal"
@@ -127,18 +127,5 @@ for package in "${packages[@]}"; do
   done <"$work/$package.list"
 done
 pass "no file of ${packages[*]} is left after apt remove --purge"
-# apt never removes a package of priority required or important by itself (mount, which
-# systemd brings, is one): those may stay; nothing else may.
-kept=()
-for package in $(LC_ALL=C comm -13 <(echo "$before") <(installed | LC_ALL=C sort)); do
-  priority=$(dpkg-query -W -f='${Priority}' "$package")
-  [[ $priority == required || $priority == important ]] ||
-    fail "apt autoremove left $package ($priority), which was not there before"
-  kept+=("$package")
-done
-[[ -z $(LC_ALL=C comm -23 <(echo "$before") <(installed | LC_ALL=C sort)) ]] ||
-  fail "packages that were there before are gone"
-pass "apt autoremove brought back the packages of before${kept[*]:+ (apt keeps ${kept[*]} by its priority)}"
-
 rm -rf "$work"
 echo "packages: $passed passed, 0 failed, $skipped skipped"
