@@ -33,9 +33,6 @@ endfunction()
 function(quillmere_package_documents package)
   set(dir ${PROJECT_BINARY_DIR}/packaging/${package})
   set(QUILLMERE_PACKAGE ${package})
-  execute_process(COMMAND date -u -R -d "${QUILLMERE_RELEASE_DATE}"
-                  OUTPUT_VARIABLE QUILLMERE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
-                  COMMAND_ERROR_IS_FATAL ANY)
   configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${dir}/changelog @ONLY)
   quillmere_gzip(${package}_changelog ${dir}/changelog)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${dir}/changelog.gz
@@ -46,6 +43,9 @@ endfunction()
 # One Debian package per install component: quillmere (the window) and
 # quillmere-convert (the command line), each present when its target is built.
 function(quillmere_configure_packages)
+  execute_process(COMMAND date -u -R -d "${QUILLMERE_RELEASE_DATE}"
+                  OUTPUT_VARIABLE QUILLMERE_RELEASE_DATE_RFC2822 OUTPUT_STRIP_TRAILING_WHITESPACE
+                  COMMAND_ERROR_IS_FATAL ANY)
   set(packages)
   foreach(package quillmere quillmere-convert)
     if(TARGET ${package})
