@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include "convert/conversion_buffer.h"
@@ -128,8 +129,9 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
     if (stopped || rest.empty()) break;
     units = 0;
   }
-  // A partial file is emptied first, so no part of it survives even behind a link.
-  if ((!written || stopped) && S_ISREG(opened.st_mode)) (void)::ftruncate(out.get(), 0);
+  // A partial file is emptied first, so no part of it survives even behind a link; it is
+  // removed below whether or not that succeeds.
+  if ((!written || stopped) && S_ISREG(opened.st_mode)) std::ignore = ::ftruncate(out.get(), 0);
   const bool closed = out.Close();
   if (stopped) {
     RemoveWrittenFile(destination, opened);
