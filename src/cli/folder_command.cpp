@@ -1,0 +1,61 @@
+// SOURCE a folder: the files the source panel lists with the mask, converted
+// into DEST under the same names, as the window's run converts them.
+
+#include <sys/stat.h>
+
+#include "cli/commands.h"
+#include "cli/job_list.h"
+#include "cli/texts.h"
+#include "convert/notices.h"
+#include "convert/run_notices.h"
+#include "listing/directory_entries.h"
+#include "listing/path.h"
+
+namespace cli {
+namespace {
+
+bool SameFolderOnDisk(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Something other than a folder is in the destination's place.
+bool NotAFolder(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+int ConvertFolder(const Options& options, Console& console) {
+  if (options.destination == "-") {
+    console.UsageError(text::kWithFolder);
+    return 2;
+  }
+  const std::string source = listing::CleanPath(options.source);
+  const std::string destination = listing::CleanPath(options.destination);
+  if (!listing::OpenDirectory(source)) {
+    console.FileError(source, notice::kReadFailed);
+    return 2;
+  }
+  // The window's refusals, in the window's order.
+  const std::vector<FileJob> jobs =
+      ListJobs(source, destination, options.FileMask(), options.recursive);
+  if (jobs.empty()) {
+    console.Error(notice::kNothingToConvert);
+    return 0;
+  }
+  if (source == destination || SameFolderOnDisk(source, destination)) {
+    console.Error(notice::kSameDirectory);
+    return 2;
+  }
+  if (NotAFolder(destination)) {
+    console.FileError(destination, text::kFolderCreateFailed);
+    return 2;
+  }
+  if (options.dry_run) return PrintPlan(jobs);
+  return ConversionRun(console, SettingsFor(options)).Execute(destination, jobs);
+}
+
+}  // namespace cli
