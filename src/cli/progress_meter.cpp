@@ -63,7 +63,9 @@ std::string ProgressText(std::uint64_t files_done, std::uint64_t files_total,
   bytes_done = std::min(bytes_done, bytes_total);
   std::string line = "文件 " + std::to_string(files_done) + "/" + std::to_string(files_total);
   line += "  " + Mebibytes(bytes_done) + "/" + Mebibytes(bytes_total) + " MiB";
-  if (seconds > 0 && bytes_done > 0) {
+  // The rate and the time left once a hundredth is done: before that, the
+  // first files' own costs would make them wild guesses.
+  if (seconds > 0 && bytes_done > 0 && bytes_done >= bytes_total / 100) {
     const double rate = static_cast<double>(bytes_done) / seconds;
     line += "  " + Mebibytes(static_cast<std::uint64_t>(rate)) + " MiB/s";
     line += "  剩余 " + Duration(static_cast<double>(bytes_total - bytes_done) / rate);
