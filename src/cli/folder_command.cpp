@@ -40,8 +40,9 @@ int ConvertFolder(const Options& options, Console& console) {
     return 2;
   }
   // The window's refusals, in the window's order.
+  const RunSettings settings = SettingsFor(options);
   const std::vector<FileJob> jobs =
-      ListJobs(source, destination, options.FileMask(), options.recursive);
+      ListJobs(source, destination, options.FileMask(), options.recursive, settings.show_progress);
   if (jobs.empty()) {
     console.Error(notice::kNothingToConvert);
     return 0;
@@ -55,7 +56,7 @@ int ConvertFolder(const Options& options, Console& console) {
     return 2;
   }
   if (options.dry_run) return PrintPlan(jobs);
-  return ConversionRun(console, SettingsFor(options)).Execute(destination, jobs);
+  return ConversionRun(console, settings).Execute(destination, jobs);
 }
 
 }  // namespace cli

@@ -28,8 +28,8 @@ bool IsWithin(const std::string& path, const std::string& folder) {
 class Walker {
  public:
   Walker(const std::string& source_folder, const std::string& destination_folder,
-         std::string_view mask)
-      : mask_(mask) {
+         std::string_view mask, bool with_sizes)
+      : mask_(mask), with_sizes_(with_sizes) {
     // The destination is kept out of the walk unless the source itself lies in it.
     const auto destination = RealPath(destination_folder);
     const auto source = RealPath(source_folder);
@@ -41,7 +41,7 @@ class Walker {
       FileJob job{listing::JoinPath(source, name), listing::JoinPath(destination, name),
                   destination, 0};
       struct stat status;
-      if (::stat(job.source.c_str(), &status) == 0)
+      if (with_sizes_ && ::stat(job.source.c_str(), &status) == 0)
         job.bytes = static_cast<std::uint64_t>(status.st_size);
       jobs_.push_back(std::move(job));
     }
@@ -76,6 +76,7 @@ class Walker {
   }
 
   const std::string_view mask_;
+  const bool with_sizes_;
   std::optional<std::string> destination_;  // resolved, when it exists
   std::set<std::pair<dev_t, ino_t>> visited_;
   std::vector<FileJob> jobs_;
@@ -85,8 +86,8 @@ class Walker {
 
 std::vector<FileJob> ListJobs(const std::string& source_folder,
                               const std::string& destination_folder, std::string_view mask,
-                              bool recursive) {
-  Walker walker(source_folder, destination_folder, mask);
+                              bool recursive, bool with_sizes) {
+  Walker walker(source_folder, destination_folder, mask, with_sizes);
   if (recursive) {
     walker.Walk(source_folder, destination_folder);
   } else {

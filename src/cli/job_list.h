@@ -12,7 +12,7 @@ struct FileJob {
   std::string source;
   std::string destination;
   std::string destination_folder;  // the folder destination is written into
-  std::uint64_t bytes = 0;         // the source's length when it was listed
+  std::uint64_t bytes = 0;         // the source's length when listed, if asked for
 };
 
 // The files of source_folder that mask selects, as the source panel lists them,
@@ -20,9 +20,10 @@ struct FileJob {
 // visible subfolder follows its folder's files, in the listed order, mirrored
 // into destination_folder: links to folders are followed, a folder reached a
 // second time is left (a link loop is walked once), and the destination folder
-// and everything in it are never walked.
+// and everything in it are never walked. with_sizes: each source's length is
+// looked up (a system call a file: only for the progress line).
 std::vector<FileJob> ListJobs(const std::string& source_folder,
                               const std::string& destination_folder, std::string_view mask,
-                              bool recursive);
+                              bool recursive, bool with_sizes);
 
 }  // namespace cli
