@@ -97,6 +97,11 @@ int ConversionRun::Execute(const std::string& destination_folder,
   return failures_ > 0 ? 1 : 0;
 }
 
+void ConversionRun::FolderUnreadable(const std::string& folder) {
+  console_.FileError(folder, notice::kReadFailed);
+  ++failures_;
+}
+
 bool ConversionRun::Begin(const std::string& destination_folder, const std::vector<FileJob>&) {
   if (settings_.make_folders && !folders_.Make(destination_folder)) {
     folders_.RemoveEmpty();

@@ -37,6 +37,9 @@ class ConversionRun {
   ConversionRun(Console& console, const RunSettings& settings)
       : console_(console), settings_(settings) {}
 
+  // A folder of the walk that could not be read: named, and counted as a failure.
+  void FolderUnreadable(const std::string& folder);
+
   // Converts every job into destination_folder (and its subfolders) and returns
   // the exit status: 0, 1 when a file failed, 2 when the destination folder
   // cannot be made, 128 + the signal when one stopped the run.

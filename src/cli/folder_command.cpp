@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "cli/commands.h"
 #include "cli/job_list.h"
 #include "cli/texts.h"
@@ -41,11 +43,15 @@ int ConvertFolder(const Options& options, Console& console) {
   }
   // The window's refusals, in the window's order.
   const RunSettings settings = SettingsFor(options);
-  const std::vector<FileJob> jobs =
+  const JobList list =
       ListJobs(source, destination, options.FileMask(), options.recursive, settings.show_progress);
+  const std::vector<FileJob>& jobs = list.jobs;
   if (jobs.empty()) {
+    // A subfolder that could not be read may have held files to convert.
+    for (const std::string& folder : list.unreadable)
+      console.FileError(folder, notice::kReadFailed);
     console.Error(notice::kNothingToConvert);
-    return 0;
+    return list.unreadable.empty() ? 0 : 1;
   }
   if (source == destination || SameFolderOnDisk(source, destination)) {
     console.Error(notice::kSameDirectory);
@@ -55,8 +61,14 @@ int ConvertFolder(const Options& options, Console& console) {
     console.FileError(destination, text::kFolderCreateFailed);
     return 2;
   }
-  if (options.dry_run) return PrintPlan(jobs);
-  return ConversionRun(console, settings).Execute(destination, jobs);
+  if (options.dry_run) {
+    for (const std::string& folder : list.unreadable)
+      console.FileError(folder, notice::kReadFailed);
+    return std::max(PrintPlan(jobs), list.unreadable.empty() ? 0 : 1);
+  }
+  ConversionRun run(console, settings);
+  for (const std::string& folder : list.unreadable) run.FolderUnreadable(folder);
+  return run.Execute(destination, jobs);
 }
 
 }  // namespace cli

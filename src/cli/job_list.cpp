@@ -43,13 +43,17 @@ class Walker {
       struct stat status;
       if (with_sizes_ && ::stat(job.source.c_str(), &status) == 0)
         job.bytes = static_cast<std::uint64_t>(status.st_size);
-      jobs_.push_back(std::move(job));
+      list_.jobs.push_back(std::move(job));
     }
   }
 
   // The folder's files, then each subfolder's, depth first.
   void Walk(const std::string& source, const std::string& destination) {
     if (!FirstVisit(source)) return;
+    if (!listing::OpenDirectory(source)) {
+      list_.unreadable.push_back(source);
+      return;
+    }
     AddFiles(source, destination);
     const auto subfolders = listing::ListSubdirectories(source);
     if (!subfolders) return;
@@ -60,7 +64,7 @@ class Walker {
     }
   }
 
-  std::vector<FileJob> TakeJobs() { return std::move(jobs_); }
+  JobList Take() { return std::move(list_); }
 
  private:
   bool FirstVisit(const std::string& folder) {
@@ -79,21 +83,20 @@ class Walker {
   const bool with_sizes_;
   std::optional<std::string> destination_;  // resolved, when it exists
   std::set<std::pair<dev_t, ino_t>> visited_;
-  std::vector<FileJob> jobs_;
+  JobList list_;
 };
 
 }  // namespace
 
-std::vector<FileJob> ListJobs(const std::string& source_folder,
-                              const std::string& destination_folder, std::string_view mask,
-                              bool recursive, bool with_sizes) {
+JobList ListJobs(const std::string& source_folder, const std::string& destination_folder,
+                 std::string_view mask, bool recursive, bool with_sizes) {
   Walker walker(source_folder, destination_folder, mask, with_sizes);
   if (recursive) {
     walker.Walk(source_folder, destination_folder);
   } else {
     walker.AddFiles(source_folder, destination_folder);
   }
-  return walker.TakeJobs();
+  return walker.Take();
 }
 
 }  // namespace cli

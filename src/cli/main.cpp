@@ -25,5 +25,7 @@ int main(int argc, char** argv) {
     case cli::ParsedArguments::Action::kRun:
       break;
   }
-  return cli::RunCommand(parsed.options, console);
+  const int status = cli::RunCommand(parsed.options, console);
+  // A signal that came while nothing was being written still tells itself.
+  return cli::StopRequested() ? cli::StopStatus() : status;
 }

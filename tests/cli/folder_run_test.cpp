@@ -281,6 +281,7 @@ TEST_F(FolderRun, SingleFile) {
   }
   EXPECT_FALSE(test::Exists(dir_ / "y.txt"));
   EXPECT_FALSE(test::Exists(dir_ / "no"));
+  EXPECT_FALSE(test::Exists(dir_ / "not-there"));
 
   const Finished to_output = RunConvert({src_ + "/a.dat", "-"});
   EXPECT_EQ(to_output.status, 0);

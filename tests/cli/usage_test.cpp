@@ -111,17 +111,29 @@ TEST(ExitStatus, RunsThatCannotStart) {
   EXPECT_EQ(test::TreeContents(dir.path()), before);
 }
 
-TEST(ExitStatus, UnreadableSourceFolder) {
+// As nobody: root reads every folder.
+TEST(ExitStatus, UnreadableFolders) {
   test::TempDir dir;
-  test::WriteTree(dir.path(), {{"src/a.txt", "abc"}});
-  ASSERT_EQ(::chmod((dir / "src").c_str(), 0300), 0);
+  test::WriteTree(dir.path(), {{"src/a.txt", "abc"}, {"src/locked/b.txt", "b"}});
   ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
-  const std::string report = test::RunUnprivileged([&] {
-    const Finished run = RunConvert({dir / "src", dir / "out"});
-    return std::to_string(run.status) + " " + run.err;
-  });
-  EXPECT_EQ(report, "2 quillmere-convert: " + dir / "src" + ": 读取文件失败\n");
+  const std::string src = dir / "src";
+  const std::string locked = dir / "src/locked";
+  ASSERT_EQ(::chmod(locked.c_str(), 0300), 0);
+  const auto run_as_nobody = [&](const std::vector<std::string>& args) {
+    return test::RunUnprivileged([&] {
+      const Finished run = RunConvert(args);
+      return std::to_string(run.status) + " " + run.err;
+    });
+  };
+  // The source itself: the run cannot start.
+  ASSERT_EQ(::chmod(src.c_str(), 0300), 0);
+  EXPECT_EQ(run_as_nobody({src, dir / "out"}), "2 quillmere-convert: " + src + ": 读取文件失败\n");
   EXPECT_FALSE(test::Exists(dir / "out"));
+  // A subfolder of the walk: named and counted, the rest converted.
+  ASSERT_EQ(::chmod(src.c_str(), 0755), 0);
+  EXPECT_EQ(run_as_nobody({"-r", src, dir / "out"}),
+            "1 quillmere-convert: " + locked + ": 读取文件失败\n" + test::SummaryLines(1, 1));
+  EXPECT_EQ(test::ListDirectory(dir / "out"), "a.txt");
 }
 
 TEST(ExitStatus, NothingToConvertIsNoFailure) {
