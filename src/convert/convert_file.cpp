@@ -12,11 +12,11 @@
 
 #include "convert/conversion_buffer.h"
 #include "convert/file_descriptor.h"
+#include "convert/message_box.h"
 #include "convert/notices.h"
 #include "convert/progress.h"
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
 #include "listing/display_text.h"
-#include "convert/message_box.h"
 
 using convert::Buffer;
 using convert::FileDescriptor;
@@ -117,7 +117,7 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   bool written = true;
   bool stopped = false;
   for (;;) {
-    const auto decoded = platform::cp936::DecodeSome(rest, block + units, capacity - units);
+    const auto decoded = cp936::DecodeSome(rest, block + units, capacity - units);
     rest.remove_prefix(decoded.read);
     units += decoded.written;
     ToLittleEndian(block, units);
