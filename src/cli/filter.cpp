@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "cli/interrupt.h"
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
+#include "cp936/code_page_936_rules.h"
 
 namespace cli {
 namespace {
@@ -16,10 +17,7 @@ namespace {
 constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 // A byte that begins a pair when a byte other than 00 follows it.
-constexpr bool IsLeadByte(char byte) {
-  const auto value = static_cast<unsigned char>(byte);
-  return value >= 0x81 && value <= 0xFE;
-}
+constexpr bool IsLeadByte(char byte) { return cp936::IsLead(static_cast<unsigned char>(byte)); }
 
 // Bytes read into buffer, 0 at the end of input, -1 on an error; kStopped's
 // signal ends a blocked read.
@@ -87,9 +85,8 @@ StreamResult ConvertStream(int input, const std::function<int()>& open_output) {
   for (;;) {
     if (StopRequested()) return StreamResult::kStopped;
     const std::size_t ready = end ? have : Decodable(bytes.data(), have);
-    const auto decoded =
-        platform::cp936::DecodeSome(std::string_view(bytes.data(), ready),
-                                    units.data() + first_unit, units.size() - first_unit);
+    const auto decoded = cp936::DecodeSome(std::string_view(bytes.data(), ready),
+                                           units.data() + first_unit, units.size() - first_unit);
     const std::size_t count = first_unit + decoded.written;
     if constexpr (std::endian::native == std::endian::big) {
       for (std::size_t i = 0; i < count; ++i) {
