@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <regex>
 #include <thread>
 
 #include "cli_support.h"
@@ -25,6 +24,31 @@ struct ProgressCase {
   bool shown;
 };
 void PrintTo(const ProgressCase& c, std::ostream* out) { *out << c.name; }
+
+// True when text holds "\r\033[K文件 D/101  N/N MiB": a line drawn over the last,
+// D a count of files, each N a number of MiB.
+bool HasProgressLine(std::string_view text) {
+  const std::string_view start = "\r\033[K文件 ";
+  for (std::size_t at = text.find(start); at != std::string_view::npos;
+       at = text.find(start, at + 1)) {
+    std::string_view rest = text.substr(at + start.size());
+    const auto skip = [&rest](std::string_view characters) {
+      const std::size_t length = std::min(rest.find_first_not_of(characters), rest.size());
+      rest.remove_prefix(length);
+      return length > 0;
+    };
+    const auto literal = [&rest](std::string_view expected) {
+      if (!rest.starts_with(expected)) return false;
+      rest.remove_prefix(expected.size());
+      return true;
+    };
+    if (skip("0123456789") && literal("/101  ") && skip("0123456789.") && literal("/") &&
+        skip("0123456789.") && literal(" MiB")) {
+      return true;
+    }
+  }
+  return false;
+}
 
 class ProgressLine : public ::testing::TestWithParam<ProgressCase> {};
 
@@ -64,8 +88,7 @@ TEST_P(ProgressLine, ShownOnlyWhereItBelongs) {
     return;
   }
   // Drawn in place, then erased before the summary.
-  const std::regex drawn("\r\033\\[K文件 [0-9]+/101  [0-9.]+/[0-9.]+ MiB");
-  EXPECT_TRUE(std::regex_search(run.err, drawn)) << run.err;
+  EXPECT_TRUE(HasProgressLine(run.err)) << run.err;
   EXPECT_TRUE(run.err.ends_with("\r\033[K" + summary)) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - summary.size() + summary.find('\n'))
       << "the progress line is never ended by a line feed";
