@@ -13,13 +13,15 @@
 namespace test {
 namespace {
 
-void ReadToEnd(int fd, std::string* into) {
+void ReadToEnd(int fd, std::string* into, std::mutex* mutex, std::condition_variable* grew) {
   char buffer[65536];
   for (;;) {
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // a pseudo-terminal's master reads EIO once the child is gone
+    const std::lock_guard lock(*mutex);
     into->append(buffer, static_cast<std::size_t>(got));
+    grew->notify_all();
   }
   ::close(fd);
 }
@@ -70,8 +72,8 @@ CommandProcess::CommandProcess(const std::string& program, const std::vector<std
   ::close(out[1]);
   ::close(err[1]);
   input_ = in[1];
-  out_reader_ = std::thread(ReadToEnd, out[0], &out_);
-  err_reader_ = std::thread(ReadToEnd, err[0], &err_);
+  out_reader_ = std::thread(ReadToEnd, out[0], &out_, &out_mutex_, &out_grew_);
+  err_reader_ = std::thread(ReadToEnd, err[0], &err_, &err_mutex_, &err_grew_);
 }
 
 CommandProcess::~CommandProcess() {
@@ -94,6 +96,11 @@ bool CommandProcess::Write(std::string_view bytes) {
 void CommandProcess::CloseInput() {
   if (input_ >= 0) ::close(input_);
   input_ = -1;
+}
+
+bool CommandProcess::WaitForOutput(std::size_t bytes) {
+  std::unique_lock lock(out_mutex_);
+  return out_grew_.wait_for(lock, std::chrono::minutes(1), [&] { return out_.size() >= bytes; });
 }
 
 void CommandProcess::Signal(int number) {

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -32,13 +34,19 @@ class CommandProcess {
   pid_t pid() const { return pid_; }
   bool Write(std::string_view bytes);
   void CloseInput();
+  // Waits until standard output holds at least bytes (false after a minute).
+  bool WaitForOutput(std::size_t bytes);
   void Signal(int number);
   Finished Wait();
 
  private:
   pid_t pid_ = -1;
   int input_ = -1;
-  std::string out_;
+  std::mutex out_mutex_;
+  std::condition_variable out_grew_;
+  std::string out_;  // guarded by out_mutex_ until Wait
+  std::mutex err_mutex_;
+  std::condition_variable err_grew_;
   std::string err_;
   std::thread out_reader_;
   std::thread err_reader_;

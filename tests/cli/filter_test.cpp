@@ -76,17 +76,23 @@ TEST(Filter, PairsSplitBetweenReads) {
   }
 }
 
-TEST(Filter, LongInputInConstantMemory) {
-  // 24 MiB through a pipe: iconv's bytes, in far less memory than the input.
-  // GNU time measures it: it starts the program from a small process of its
-  // own, whose peak is not that of this test.
+// The peak resident memory of the filter on text through a pipe, in KiB. GNU
+// time measures it: it starts the program from a small process of its own,
+// whose peak is not that of this test.
+long FilterPeakKib(const std::string& text) {
   test::TempDir dir;
-  const std::string text = test::GbkText(24 << 20, 8);
   const Finished run = test::RunProgram(
       "/usr/bin/time", {"-f", "%M", "-o", dir / "peak", test::ConvertProgram(), "-", "-"}, text);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out == test::IconvConverted(text)) << "the output differs from iconv's";
-  EXPECT_LT(std::stol(test::ReadFile(dir / "peak")), 16 << 10) << "KiB: memory grew with the input";
+  return std::stol(test::ReadFile(dir / "peak"));
+}
+
+TEST(Filter, LongInputInConstantMemory) {
+  // 4 MiB and 24 MiB: iconv's bytes both times, and no more memory for more text.
+  const long small = FilterPeakKib(test::GbkText(4 << 20, 8));
+  const long large = FilterPeakKib(test::GbkText(24 << 20, 8));
+  EXPECT_LT(large, small + 2048) << "KiB: memory grew with the input";
 }
 
 TEST(Filter, StandardInputIntoAFile) {

@@ -70,7 +70,7 @@ TEST_P(Interrupted, StandardInputIntoAFile) {
 TEST_P(Interrupted, FilterWaitingForInput) {
   CommandProcess process(test::ConvertProgram(), {"-", "-"});
   ASSERT_TRUE(process.Write("abc"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(process.WaitForOutput(8));  // converted, and waiting for more
   process.Signal(GetParam());
   const test::Finished run = process.Wait();
   EXPECT_EQ(run.status, 128 + GetParam());
