@@ -65,6 +65,11 @@ void TDriveComboBox::SetDrive(std::string_view root) {
   if (it != roots_.end()) Choose(static_cast<int>(it - roots_.begin()));
 }
 
+void TDriveComboBox::ReadAgain() {
+  ReadVolumes();
+  if (dir_list_) FollowDirectory();
+}
+
 void TDriveComboBox::showPopup() {
   ReadVolumes();
   QComboBox::showPopup();

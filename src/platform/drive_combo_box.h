@@ -28,6 +28,9 @@ class TDriveComboBox : public QComboBox {
   // Chooses the file system mounted at root, as a user's choice does.
   void SetDrive(std::string_view root);
 
+  // Reads the mounted file systems again and shows the one the directory list is on.
+  void ReadAgain();
+
   void showPopup() override;
 
  private:
