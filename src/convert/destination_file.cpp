@@ -58,6 +58,12 @@ bool DestinationFile::Open(const std::string& path, const struct stat& source) {
                          (!created_ && (opened.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) ||
                          (run && !run->Claim(path, opened));
     if (refused) {
+      // Only the run can refuse a file just created (a name it has written, in
+      // another letter case): that file goes again.
+      struct stat named;
+      if (created_ && ::lstat(path.c_str(), &named) == 0 && SameFile(named, opened)) {
+        ::unlink(path.c_str());
+      }
       ::close(fd);
       return false;
     }

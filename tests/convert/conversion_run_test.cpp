@@ -78,9 +78,19 @@ TEST_F(ConversionRun, ExfatStickIgnoresCaseAndShowsOneFolderUnderTwoNames) {
 // A destination folder where no probe can be made: names are compared as if
 // letter case did not count.
 TEST_F(ConversionRun, NoProbePossibleMeansCaseIsIgnored) {
-  const convert::ConversionRun run(src_, dir_ / "missing", {});
+  const std::string missing = dir_ / "missing";
+  const convert::ConversionRun run(src_, missing, {});
   EXPECT_FALSE(run.DestinationIsSource());
   EXPECT_TRUE(run.DestinationIgnoresCase());
+
+  // The folder comes only now, and tells case apart: song.lrc, refused after
+  // Song.lrc, is not left behind as an empty file.
+  ASSERT_EQ(::mkdir(missing.c_str(), 0755), 0);
+  const std::string first = Source("Song.lrc", "1"), second = Source("song.lrc", "2");
+  EXPECT_EQ(Run(first, missing + "/Song.lrc"), 0);
+  EXPECT_EQ(Run(second, missing + "/song.lrc"), -1);
+  EXPECT_EQ(notices_.notices(), (std::vector<test::Notice>{{"新建文件失败", "提示"}}));
+  EXPECT_EQ(test::ListDirectory(missing), "Song.lrc");
 }
 
 TEST_F(ConversionRun, RefusesItsSourcesAndWhatItWroteByIdentity) {
