@@ -98,23 +98,30 @@ std::u32string ConversionRun::NameKey(const std::string& destination) const {
   return ignores_case_ ? listing::FoldCase(destination) : std::u32string();
 }
 
-bool ConversionRun::Claim(const std::string& destination, const struct stat& opened) {
-  const listing::FileIdentity identity = listing::IdentityOf(opened);
-  if (sources_.contains(identity)) return false;
+bool ConversionRun::ClaimName(const std::string& destination) {
+  if (!ignores_case_) return true;
   const std::u32string key = NameKey(destination);
   std::lock_guard lock(mutex_);
-  if (written_.contains(identity)) return false;
-  if (ignores_case_ && written_names_.contains(key)) return false;
-  written_.insert(identity);
-  if (ignores_case_) written_names_.insert(key);
-  return true;
+  return written_names_.insert(key).second;
 }
 
-void ConversionRun::Release(const std::string& destination, const struct stat& opened) {
+bool ConversionRun::ClaimFile(const struct stat& opened) {
+  const listing::FileIdentity identity = listing::IdentityOf(opened);
+  if (sources_.contains(identity)) return false;
+  std::lock_guard lock(mutex_);
+  return written_.insert(identity).second;
+}
+
+void ConversionRun::ReleaseName(const std::string& destination) {
+  if (!ignores_case_) return;
   const std::u32string key = NameKey(destination);
   std::lock_guard lock(mutex_);
+  written_names_.erase(key);
+}
+
+void ConversionRun::ReleaseFile(const struct stat& opened) {
+  std::lock_guard lock(mutex_);
   written_.erase(listing::IdentityOf(opened));
-  if (ignores_case_) written_names_.erase(key);
 }
 
 void ConversionRun::Wrote(int fd, const struct stat& opened) {

@@ -63,12 +63,17 @@ class ConversionRun {
   // The run that is active, or nullptr.
   static ConversionRun* Active();
 
-  // For ConvertFileToUnicode. Claim: the conversion into destination, which
-  // opened the file described by opened, may write it; the run then holds it as
-  // written. False when the run must not write it. Release: that conversion
-  // failed, nothing of it is left. Wrote: it succeeded; fd is still open.
-  bool Claim(const std::string& destination, const struct stat& opened);
-  void Release(const std::string& destination, const struct stat& opened);
+  // For ConvertFileToUnicode, in this order. ClaimName, before the destination
+  // is opened: false when the run has written, or is writing, a file of that
+  // name (letter case ignored where the folder ignores it); the name is then
+  // the conversion's. ClaimFile, on the file it opened: false when that is one
+  // of the run's sources or a file the run has written or is writing. The
+  // Release calls give a claim back when the conversion failed and nothing of it
+  // is left. Wrote: the conversion succeeded; fd is still open.
+  bool ClaimName(const std::string& destination);
+  bool ClaimFile(const struct stat& opened);
+  void ReleaseName(const std::string& destination);
+  void ReleaseFile(const struct stat& opened);
   void Wrote(int fd, const struct stat& opened);
 
  private:

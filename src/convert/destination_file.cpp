@@ -46,49 +46,43 @@ bool DestinationFile::Open(const std::string& path, const struct stat& source) {
   struct stat named;
   if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return false;
 
+  // The name is claimed before anything is opened, so that a name the run has
+  // written in another letter case is never created.
   ConversionRun* const run = ConversionRun::Active();
+  if (run && !run->ClaimName(path)) return false;
   // A conversion that failed while this one waited for the lock removes the file
   // it created: the name is then opened again.
   for (int attempt = 0; attempt < 8; ++attempt) {
     const int fd = OpenForWriting();
-    if (fd < 0) return false;
+    if (fd < 0) break;
     struct stat opened;
-    const bool refused = ::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-                         SameFile(opened, source) ||
-                         (!created_ && (opened.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) ||
-                         (run && !run->Claim(path, opened));
-    if (refused) {
-      // Only the run can refuse a file just created (a name it has written, in
-      // another letter case): that file goes again.
-      struct stat named;
-      if (created_ && ::lstat(path.c_str(), &named) == 0 && SameFile(named, opened)) {
-        ::unlink(path.c_str());
-      }
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || SameFile(opened, source) ||
+        (!created_ && (opened.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) ||
+        (run && !run->ClaimFile(opened))) {
       ::close(fd);
-      return false;
+      break;
     }
     LockExclusively(fd);
     struct stat locked;
-    if (::fstat(fd, &locked) == 0 && locked.st_nlink == 0) {
-      if (run) run->Release(path, opened);
+    const bool removed = ::fstat(fd, &locked) == 0 && locked.st_nlink == 0;
+    if (removed || (locked.st_size != 0 && ::ftruncate(fd, 0) != 0)) {
+      if (run) run->ReleaseFile(opened);
       ::close(fd);
-      continue;
-    }
-    if (locked.st_size != 0 && ::ftruncate(fd, 0) != 0) {
-      if (run) run->Release(path, opened);
-      ::close(fd);
-      return false;
+      if (removed) continue;
+      break;
     }
     (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    run_ = run;
     fd_ = fd;
     opened_ = opened;
     return true;
   }
+  if (run) run->ReleaseName(path);
   return false;
 }
 
 bool DestinationFile::Keep() {
-  if (ConversionRun* const run = ConversionRun::Active()) run->Wrote(fd_, opened_);
+  if (run_) run_->Wrote(fd_, opened_);
   // A second descriptor keeps the lock while closing the first reports whether
   // the write reached the file system (NFS and FUSE tell only then).
   const int held = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
@@ -114,7 +108,10 @@ void DestinationFile::Discard() {
   if (created_ && ::lstat(path_.c_str(), &named) == 0 && SameFile(named, opened_)) {
     ::unlink(path_.c_str());
   }
-  if (ConversionRun* const run = ConversionRun::Active()) run->Release(path_, opened_);
+  if (run_) {
+    run_->ReleaseFile(opened_);
+    run_->ReleaseName(path_);
+  }
   ::close(fd_);
   fd_ = -1;
 }

@@ -8,6 +8,8 @@
 
 namespace convert {
 
+class ConversionRun;
+
 class DestinationFile {
  public:
   DestinationFile() = default;
@@ -39,6 +41,7 @@ class DestinationFile {
   int OpenForWriting();
 
   std::string path_;
+  ConversionRun* run_ = nullptr;  // the active run that holds the claims on it
   int fd_ = -1;
   bool created_ = false;
   struct stat opened_ {};

@@ -182,7 +182,9 @@ TEST_F(ConversionRun, JobsAtOnceWriteOneOfNamesDifferingInCase) {
     ASSERT_LT(winner, names.size());
     std::string expected = "\xFF\xFE";
     for (const char c : names[winner]) (expected += c) += '\0';
-    EXPECT_EQ(test::FolderContents(stick).begin()->second, expected);
+    const auto written = test::FolderContents(stick);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written.begin()->second, expected);
     ASSERT_EQ(::unlink((stick + "/song.lrc").c_str()), 0);
   }
   convert::SetMessageBoxHandler({});
