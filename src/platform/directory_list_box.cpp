@@ -51,6 +51,25 @@ bool TDirectoryListBox::SetDirectory(std::string_view directory) {
   return true;
 }
 
+void TDirectoryListBox::ReadAgain() {
+  if (directory_.empty()) return;
+  for (std::string directory = directory_;; directory = listing::CleanPath(directory + "/..")) {
+    if (const auto subdirectories = listing::ListSubdirectories(directory)) {
+      directory_ = directory;
+      ShowEntries(*subdirectories);
+      if (file_list_ && file_list_->Directory() == directory_) {
+        file_list_->ReadAgain();
+      } else if (file_list_) {
+        file_list_->SetDirectory(directory_);
+      }
+      emit DirectoryMoved();
+      emit OnChange(this);
+      return;
+    }
+    if (directory == "/") return;
+  }
+}
+
 void TDirectoryListBox::ShowEntries(const std::vector<std::string>& subdirectories) {
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);

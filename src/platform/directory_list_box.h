@@ -26,6 +26,9 @@ class TDirectoryListBox : public QListWidget {
   // Moves to directory. One that cannot be listed is not entered: the list stays
   // where it is and false is returned.
   bool SetDirectory(std::string_view directory);
+  // Lists the directory again, and its file list with it, whatever changed. When
+  // it cannot be listed any more, the nearest folder above it that can is entered.
+  void ReadAgain();
 
   void SetFileList(TFileListBox* file_list);
   void SetItemHeight(int height);

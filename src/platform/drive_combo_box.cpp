@@ -1,11 +1,10 @@
 #include "platform/drive_combo_box.h"
 
-#include <QFile>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 #include <QStyle>
 #include <algorithm>
 
+#include "listing/mounts.h"
 #include "listing/path.h"
 #include "platform/directory_list_box.h"
 #include "platform/shown_name.h"
@@ -19,9 +18,9 @@ struct Volume {
 
 std::vector<Volume> MountedVolumes() {
   std::vector<Volume> volumes;
-  for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-    if (!storage.isValid()) continue;
-    volumes.push_back({QFile::encodeName(storage.rootPath()).toStdString(), storage.name()});
+  for (const listing::MountPoint& mount : listing::ReadMountPoints()) {
+    if (!listing::IsVolume(mount)) continue;
+    volumes.push_back({mount.path, platform::ShownName(listing::VolumeLabel(mount))});
   }
   if (std::none_of(volumes.begin(), volumes.end(), [](const Volume& v) { return v.root == "/"; })) {
     volumes.push_back({"/", {}});
@@ -63,6 +62,11 @@ std::string TDriveComboBox::Drive() const {
 void TDriveComboBox::SetDrive(std::string_view root) {
   const auto it = std::find(roots_.begin(), roots_.end(), listing::CleanPath(root));
   if (it != roots_.end()) Choose(static_cast<int>(it - roots_.begin()));
+}
+
+void TDriveComboBox::ReadAgain() {
+  ReadVolumes();
+  if (dir_list_) FollowDirectory();
 }
 
 void TDriveComboBox::showPopup() {

@@ -46,6 +46,7 @@ class TForm1 : public QWidget {
  private:
   static void ShowFileCount(const TFileListBox* files, QLabel* sum);
   static void ApplyFilter(const QCheckBox* filter, TFileListBox* files);
+  void ReadPanelsAgain();
 
   bool running_ = false;  // a conversion run is under way
 };
