@@ -15,8 +15,8 @@
 #include "convert/notices.h"
 #include "convert/progress.h"
 #include "convert/source_bytes.h"
+#include "cp936/code_page_936.h"
 #include "listing/display_text.h"
-#include "platform/code_page_936.h"
 
 using convert::Buffer;
 using convert::DestinationFile;
@@ -96,7 +96,7 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   block[0] = u'\uFEFF';
   std::size_t units = 1;
   for (;;) {
-    const auto decoded = platform::cp936::DecodeSome(rest, block + units, capacity - units);
+    const auto decoded = cp936::DecodeSome(rest, block + units, capacity - units);
     rest.remove_prefix(decoded.read);
     units += decoded.written;
     ToLittleEndian(block, units);

@@ -1,0 +1,303 @@
+// The fast decoding kernels against the plain reference decoder DecodeScalar, on
+// random texts of every length from 0 to 300 bytes at every alignment from 0 to 63,
+// in count mode and in fill mode, with capacities that cut the text anywhere.
+
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cp936/code_page_936.h"
+#include "cp936/code_page_936_kernels.h"
+#include "support/first_difference.h"
+
+namespace {
+
+using cp936::DecodeProgress;
+namespace kernels = cp936::kernels;
+
+constexpr std::size_t kMaxLength = 300;
+constexpr std::size_t kAlignments = 64;
+constexpr char16_t kGuard = 0xDEAD;  // no byte decodes to it
+constexpr std::size_t kGuardUnits = 80;
+
+struct Fill {
+  const char* name;
+  std::function<DecodeProgress(std::string_view, char16_t*, std::size_t)> run;
+};
+struct Count {
+  const char* name;
+  std::function<std::size_t(std::string_view)> run;
+};
+
+const unsigned char* Bytes(std::string_view text) {
+  return reinterpret_cast<const unsigned char*>(text.data());
+}
+
+// Every kernel that this CPU can run, and the public entry points.
+std::vector<Fill> Fills() {
+  std::vector<Fill> fills = {
+      {"Decode",
+       [](std::string_view t, char16_t* out, std::size_t capacity) {
+         // Decode does not say how far it read; the test takes it from DecodeSome.
+         const std::size_t written = cp936::Decode(t, out, capacity);
+         return DecodeProgress{cp936::DecodeSome(t, out, capacity).read, written};
+       }},
+      {"DecodeSome", cp936::DecodeSome},
+      {"FillPortable",
+       [](std::string_view t, char16_t* out, std::size_t capacity) {
+         return kernels::FillPortable(Bytes(t), t.size(), out, capacity);
+       }},
+  };
+#if QUILLMERE_CP936_X86
+  fills.push_back({"FillSse2", [](std::string_view t, char16_t* out, std::size_t capacity) {
+                     return kernels::FillSse2(Bytes(t), t.size(), out, capacity);
+                   }});
+  if (kernels::HaveSsse3()) {
+    fills.push_back({"FillSsse3", [](std::string_view t, char16_t* out, std::size_t capacity) {
+                       return kernels::FillSsse3(Bytes(t), t.size(), out, capacity);
+                     }});
+  }
+#endif
+  return fills;
+}
+
+std::vector<Count> Counts() {
+  std::vector<Count> counts = {
+    {"Decode", [](std::string_view t) { return cp936::Decode(t, nullptr, 0); }},
+    {"CountPortable",
+     [](std::string_view t) { return kernels::CountPortable(Bytes(t), t.size()); }},
+#if QUILLMERE_CP936_X86
+    {"CountSse2", [](std::string_view t) { return kernels::CountSse2(Bytes(t), t.size()); }},
+#endif
+  };
+  return counts;
+}
+
+// Kinds of random text, each stressing other paths: pairs crossing 16- and
+// 64-byte boundaries, runs of lead bytes of either parity, lead bytes before 00,
+// invalid trail bytes, and whole blocks of ASCII.
+enum class Mix { kUniform, kMostlyAscii, kRareNonAscii, kMostlyLeads, kLeadsAndZeros, kEdgeBytes };
+constexpr std::array kMixes = {Mix::kUniform,     Mix::kMostlyAscii,   Mix::kRareNonAscii,
+                               Mix::kMostlyLeads, Mix::kLeadsAndZeros, Mix::kEdgeBytes};
+
+std::string RandomText(Mix mix, std::size_t length, std::mt19937& random) {
+  static constexpr unsigned char kEdge[] = {0x00, 0x01, 0x3F, 0x40, 0x7E, 0x7F, 0x80,
+                                            0x81, 0xA1, 0xC4, 0xFE, 0xFF, 'a'};
+  auto any = [&] { return static_cast<char>(random() & 0xFF); };
+  auto ascii = [&] { return static_cast<char>(0x20 + random() % 0x5F); };
+  auto lead = [&] { return static_cast<char>(0x81 + random() % 0x7E); };
+  std::string text(length, '\0');
+  for (char& c : text) {
+    const unsigned roll = random() % 100;
+    switch (mix) {
+      case Mix::kUniform:
+        c = any();
+        break;
+      case Mix::kMostlyAscii:
+        c = roll < 90 ? ascii() : any();
+        break;
+      case Mix::kRareNonAscii:
+        c = roll < 1 ? lead() : (roll < 2 ? any() : ascii());
+        break;
+      case Mix::kMostlyLeads:
+        c = roll < 80 ? lead() : any();
+        break;
+      case Mix::kLeadsAndZeros:
+        c = roll < 50 ? lead() : (roll < 80 ? '\0' : any());
+        break;
+      case Mix::kEdgeBytes:
+        c = static_cast<char>(kEdge[random() % sizeof kEdge]);
+        break;
+    }
+  }
+  return text;
+}
+
+std::u16string Reference(std::string_view text) {
+  std::u16string units(text.size(), u'\0');
+  units.resize(cp936::DecodeScalar(text, units.data(), units.size()));
+  return units;
+}
+
+// Memory that ends where a page with no access begins: a kernel that reads past
+// the end of its text or writes past its capacity faults at once.
+class GuardedPages {
+ public:
+  explicit GuardedPages(std::size_t bytes) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    size_ = (bytes + page - 1) / page * page + page;
+    void* map = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) std::abort();
+    begin_ = static_cast<char*>(map);
+    end_ = begin_ + size_ - page;
+    if (::mprotect(end_, page, PROT_NONE) != 0) std::abort();
+  }
+  GuardedPages(const GuardedPages&) = delete;
+  GuardedPages& operator=(const GuardedPages&) = delete;
+  ~GuardedPages() { ::munmap(begin_, size_); }
+  char* end() const { return end_; }
+
+ private:
+  char* begin_;
+  char* end_;
+  std::size_t size_;
+};
+
+// The reference's units of text, into buffer (room for kMaxLength units).
+std::u16string_view ReferenceInto(std::string_view text, char16_t* buffer) {
+  return {buffer, cp936::DecodeScalar(text, buffer, kMaxLength)};
+}
+
+// What the reference gives for a text: its units, and for each number of units
+// the bytes they take, as far as a kernel's answer has been confirmed.
+class Expected {
+ public:
+  explicit Expected(std::string_view text)
+      : text_(text), units_(Reference(text)), reads_(units_.size() + 1, kUnknown) {}
+  const std::u16string& units() const { return units_; }
+
+  // Whether the first written units take exactly the bytes before read: the
+  // reference gives those units for them and the other units for the bytes from
+  // read on.
+  bool TakeBytes(std::size_t written, std::size_t read) {
+    if (reads_[written] != kUnknown) return read == reads_[written];
+    if (read > text_.size()) return false;
+    static char16_t buffer[kMaxLength];
+    const std::u16string_view all(units_);
+    if (ReferenceInto(text_.substr(0, read), buffer) != all.substr(0, written)) return false;
+    if (ReferenceInto(text_.substr(read), buffer) != all.substr(written)) return false;
+    reads_[written] = read;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::string_view text_;
+  std::u16string units_;
+  std::vector<std::size_t> reads_;
+};
+
+// Runs fill with the given capacity into an output that ends at a guarded page,
+// after guard units, and checks it against the reference: the units, how far it
+// read, and that it wrote nothing before the output or past its units.
+void CheckFill(const Fill& fill, std::string_view text, Expected& expected, std::size_t capacity) {
+  static GuardedPages pages((kGuardUnits + 2 * kMaxLength) * sizeof(char16_t));
+  char16_t* const end = reinterpret_cast<char16_t*>(pages.end());
+  char16_t* const out = end - capacity;
+  std::fill(out - kGuardUnits, end, kGuard);
+  const DecodeProgress got = fill.run(text, out, capacity);
+  const std::size_t written = std::min(capacity, expected.units().size());
+  ASSERT_EQ(got.written, written) << fill.name << " capacity " << capacity;
+  ASSERT_PRED_FORMAT2(test::SameSequence, std::u16string_view(out, written),
+                      std::u16string_view(expected.units()).substr(0, written))
+      << fill.name << " capacity " << capacity;
+  ASSERT_TRUE(expected.TakeBytes(written, got.read))
+      << fill.name << " capacity " << capacity << " read " << got.read;
+  ASSERT_EQ(std::u16string_view(out - kGuardUnits, kGuardUnits),
+            std::u16string(kGuardUnits, kGuard))
+      << fill.name << " wrote before its output";
+  ASSERT_EQ(std::u16string_view(out + written, capacity - written),
+            std::u16string(capacity - written, kGuard))
+      << fill.name << " wrote past the units it returned";
+}
+
+// Checks every kernel on text in count mode, and in fill mode with capacities
+// that are more than enough, just enough, and short of it.
+void CheckAll(const std::vector<Count>& counts, const std::vector<Fill>& fills,
+              std::string_view text, std::mt19937& random) {
+  Expected expected(text);
+  const std::size_t n = expected.units().size();
+  for (const auto& count : counts) ASSERT_EQ(count.run(text), n) << count.name;
+  const std::size_t capacities[] = {n + 70, n + 1, n, n - (n > 0), 1 + random() % (n + 1), 1};
+  for (const auto& fill : fills) {
+    for (const std::size_t capacity : capacities) {
+      if (capacity != 0) CheckFill(fill, text, expected, capacity);
+    }
+  }
+}
+
+// Each text twice: starting at the alignment, and ending where a guarded page
+// begins.
+TEST(CodePage936Differential, EveryLengthAndAlignment) {
+  const auto fills = Fills();
+  const auto counts = Counts();
+  std::mt19937 random(20250936);
+  alignas(64) static char storage[kAlignments + kMaxLength];
+  static GuardedPages guarded(kMaxLength);
+  for (const Mix mix : kMixes) {
+    for (std::size_t length = 0; length <= kMaxLength; ++length) {
+      for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
+        SCOPED_TRACE(::testing::Message() << "mix " << static_cast<int>(mix) << " length " << length
+                                          << " alignment " << alignment);
+        const std::string text = RandomText(mix, length, random);
+        std::copy(text.begin(), text.end(), storage + alignment);
+        CheckAll(counts, fills, std::string_view(storage + alignment, length), random);
+        std::copy(text.begin(), text.end(), guarded.end() - length);
+        CheckAll(counts, fills, std::string_view(guarded.end() - length, length), random);
+      }
+    }
+  }
+}
+
+TEST(CodePage936Differential, EveryCapacity) {
+  const auto fills = Fills();
+  std::mt19937 random(936);
+  for (const Mix mix : kMixes) {
+    const std::string text = RandomText(mix, 260, random);
+    Expected expected(text);
+    for (std::size_t capacity = 1; capacity <= expected.units().size() + 1; ++capacity) {
+      for (const auto& fill : fills) CheckFill(fill, text, expected, capacity);
+    }
+  }
+}
+
+// Long texts: many blocks, each kind of text, split into pieces with DecodeSome the
+// way the file conversion does it, each piece ending at a guarded page.
+TEST(CodePage936Differential, LongTextsInPieces) {
+  const auto fills = Fills();
+  const auto counts = Counts();
+  std::mt19937 random(1936);
+  GuardedPages pages(65536 * sizeof(char16_t));
+  char16_t* const end = reinterpret_cast<char16_t*>(pages.end());
+  for (const Mix mix : kMixes) {
+    const std::string text = RandomText(mix, 1 << 18, random);
+    const std::u16string expected = Reference(text);
+    for (const auto& count : counts) EXPECT_EQ(count.run(text), expected.size()) << count.name;
+    for (const auto& fill : fills) {
+      for (const std::size_t piece : {std::size_t{1000}, std::size_t{4093}, std::size_t{65536}}) {
+        std::u16string decoded;
+        char16_t* const block = end - piece;
+        std::string_view rest = text;
+        while (!rest.empty()) {
+          const DecodeProgress got = fill.run(rest, block, piece);
+          ASSERT_GT(got.read, 0u);
+          decoded.append(block, got.written);
+          rest.remove_prefix(got.read);
+        }
+        EXPECT_PRED_FORMAT2(test::SameSequence, decoded, expected)
+            << fill.name << " pieces of " << piece;
+      }
+    }
+  }
+}
+
+TEST(CodePage936Differential, NoCapacityOrNoOutput) {
+  char16_t out[4] = {kGuard, kGuard, kGuard, kGuard};
+  EXPECT_EQ(cp936::Decode("ab", nullptr, 5), 0u);
+  EXPECT_EQ(cp936::DecodeSome("ab", nullptr, 5), (DecodeProgress{0, 0}));
+  EXPECT_EQ(cp936::DecodeSome("ab", out, 0), (DecodeProgress{0, 0}));
+  EXPECT_EQ(cp936::DecodeSome("", out, 4), (DecodeProgress{0, 0}));
+  EXPECT_EQ(std::u16string_view(out, 4), std::u16string(4, kGuard));
+}
+
+}  // namespace
