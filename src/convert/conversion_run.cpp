@@ -60,6 +60,16 @@ ConversionRun::ConversionRun(const std::string& source_folder,
     destination_is_source_ = true;
   }
   if (!destination_is_source_ && destination_folder_ >= 0) Probe(source_folder);
+  if (destination_is_source_) {
+    const std::string source_prefix = listing::JoinPath(listing::CleanPath(source_folder), "");
+    destination_prefix_ = listing::JoinPath(listing::CleanPath(destination_folder), "");
+    for (const std::string& source : sources) {
+      const std::string clean = listing::CleanPath(source);
+      if (clean.starts_with(source_prefix)) {
+        source_names_.insert(Key(std::string_view(clean).substr(source_prefix.size())));
+      }
+    }
+  }
 }
 
 ConversionRun::~ConversionRun() {
@@ -98,7 +108,19 @@ std::u32string ConversionRun::NameKey(const std::string& destination) const {
   return ignores_case_ ? listing::FoldCase(destination) : std::u32string();
 }
 
+std::u32string ConversionRun::Key(std::string_view name) const {
+  if (ignores_case_) return listing::FoldCase(name);
+  return std::u32string(name.begin(), name.end());
+}
+
 bool ConversionRun::ClaimName(const std::string& destination) {
+  if (destination_is_source_) {
+    const std::string clean = listing::CleanPath(destination);
+    if (clean.starts_with(destination_prefix_) &&
+        source_names_.contains(Key(std::string_view(clean).substr(destination_prefix_.size())))) {
+      return false;
+    }
+  }
   if (!ignores_case_) return true;
   const std::u32string key = NameKey(destination);
   std::lock_guard lock(mutex_);

@@ -15,8 +15,9 @@
 //
 // While a run lives it is the active one, and every ConvertFileToUnicode call, on
 // any thread, consults it: a destination that is one of the run's sources (by
-// the device and inode of the file it opened), or a file the run has written or
-// is writing (by device and inode, or by name with letter case ignored where the
+// the device and inode of the file it opened, or, when the destination folder is
+// the source folder, by its name there), or a file the run has written or is
+// writing (by device and inode, or by name with letter case ignored where the
 // destination folder ignores it), is refused with 新建文件失败 and left as it is.
 // The command line converts with several jobs at once through one run: every
 // member is safe to use from several threads.
@@ -27,6 +28,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "listing/file_identity.h"
@@ -79,12 +81,17 @@ class ConversionRun {
  private:
   void Probe(const std::string& source_folder);
   std::u32string NameKey(const std::string& destination) const;
+  std::u32string Key(std::string_view name) const;  // letter case folded when it is ignored
 
   ConversionRun* previous_;  // the run that was active before this one
   int destination_folder_ = -1;
   bool destination_is_source_ = false;
   bool ignores_case_ = true;
   std::set<listing::FileIdentity> sources_;
+  // When the destination folder is the source folder: "folder/" of the
+  // destination, and the keys of the sources' names below the source folder.
+  std::string destination_prefix_;
+  std::set<std::u32string> source_names_;
 
   std::mutex mutex_;  // guards what follows
   std::set<listing::FileIdentity> written_;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
-#include <utility>
 
 #include "convert/conversion_buffer.h"
 #include "convert/destination_file.h"

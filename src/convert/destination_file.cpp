@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 
 #include "convert/conversion_run.h"
 #include "listing/file_identity.h"
@@ -103,7 +104,7 @@ bool DestinationFile::Keep() {
 
 void DestinationFile::Discard() {
   if (fd_ < 0) return;
-  (void)::ftruncate(fd_, 0);
+  std::ignore = ::ftruncate(fd_, 0);  // the file is removed or left empty either way
   struct stat named;
   if (created_ && ::lstat(path_.c_str(), &named) == 0 && SameFile(named, opened_)) {
     ::unlink(path_.c_str());

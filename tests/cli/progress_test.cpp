@@ -2,8 +2,8 @@
 // erased at the end; never on a pipe unless asked for.
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,12 +60,12 @@ TEST_P(ProgressLine, ShownOnlyWhereItBelongs) {
   const std::string text = test::GbkText(1 << 20, 9);
   files["m.txt"] = text;
   test::WriteTree(dir / "src", files);
-  // m.txt waits for a lock this test holds on its destination (a conversion locks
-  // the file it writes): the run lasts as long as the test wants, whatever the
-  // machine's speed.
+  // m.txt is held locked by the test for a while (a conversion waits for the
+  // lock on its destination): the run lasts as long as the test wants, whatever
+  // the machine's speed.
   const std::string out = dir / "out";
   ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-  const int held = ::open((out + "/m.txt").c_str(), O_WRONLY | O_CREAT, 0644);
+  const int held = ::open((out + "/m.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
@@ -75,9 +75,8 @@ TEST_P(ProgressLine, ShownOnlyWhereItBelongs) {
   std::this_thread::sleep_for(std::chrono::milliseconds(900));
   ::close(held);
   const test::Finished run = process.Wait();
-  const std::string drained = test::ReadFile(out + "/m.txt");
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(drained == test::IconvConverted(text));
+  EXPECT_TRUE(test::ReadFile(out + "/m.txt") == test::IconvConverted(text));
 
   const std::string summary = test::SummaryLines(101, 0);
   if (!GetParam().shown) {

@@ -10,7 +10,7 @@
 
 #include "support/loop_device.h"
 #include "support/mount_namespace.h"
-#include "support/run_program.h"
+#include "support/run_tool.h"
 
 namespace test {
 
@@ -65,7 +65,7 @@ bool ScratchMount::MakeImage(FileSystem kind, const std::string& image, std::uin
 }
 
 bool ScratchMount::Run(const std::vector<std::string>& argv) {
-  const ProgramResult result = RunProgram(argv);
+  const ToolResult result = RunTool(argv);
   if (!result.ran) {
     error_ = argv[0] + " is not installed (scripts/packages.txt)";
   } else if (result.exit_code != 0) {

@@ -1,4 +1,4 @@
-#include "support/run_program.h"
+#include "support/run_tool.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -9,8 +9,8 @@
 
 namespace test {
 
-ProgramResult RunProgram(const std::vector<std::string>& argv) {
-  ProgramResult result;
+ToolResult RunTool(const std::vector<std::string>& argv) {
+  ToolResult result;
   int pipe_fds[2];
   if (argv.empty() || ::pipe2(pipe_fds, O_CLOEXEC) != 0) return result;
   std::vector<char*> args;

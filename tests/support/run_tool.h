@@ -1,4 +1,4 @@
-// Runs another program, as tests that set up file systems need (mkfs, FUSE drivers).
+// Runs a system tool, as tests that set up file systems need (mkfs, FUSE drivers).
 #pragma once
 
 #include <string>
@@ -6,7 +6,7 @@
 
 namespace test {
 
-struct ProgramResult {
+struct ToolResult {
   bool ran = false;    // false when it could not be started (not installed)
   int exit_code = -1;  // its exit code; -1 when it did not exit normally
   std::string output;  // standard output and standard error together
@@ -14,6 +14,6 @@ struct ProgramResult {
 
 // Runs argv[0] (looked up in PATH, /usr/sbin and /sbin included), with standard
 // input from /dev/null, and waits for it to end.
-ProgramResult RunProgram(const std::vector<std::string>& argv);
+ToolResult RunTool(const std::vector<std::string>& argv);
 
 }  // namespace test
