@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include "platform/button.h"
 #include "platform/directory_list_box.h"
 #include "platform/drive_combo_box.h"
 #include "platform/file_list_box.h"
@@ -12,7 +13,6 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 
 class TForm1 : public QWidget {
   Q_OBJECT
@@ -20,7 +20,7 @@ class TForm1 : public QWidget {
  public:
   TForm1();
 
-  QPushButton* ConvertBtn;
+  TButton* ConvertBtn;
   QGroupBox* GroupBox1;
   QGroupBox* GroupBox2;
   TDirectoryListBox* SDirectoryLB;
@@ -43,11 +43,18 @@ class TForm1 : public QWidget {
   void SDirectoryLBChange(QObject* Sender);
   void DDirectoryLBChange(QObject* Sender);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+
  private:
+  // Moves the window so that all of it, frame included, is on its screen.
+  void KeepOnScreen();
   static void ShowFileCount(const TFileListBox* files, QLabel* sum);
   static void ApplyFilter(const QCheckBox* filter, TFileListBox* files);
 
   bool running_ = false;  // a conversion run is under way
+  bool placed_ = false;   // kept on the screen with its real frame once
 };
 
 // The program's one main window, from its creation to the end of the message loop.
