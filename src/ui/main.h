@@ -9,6 +9,7 @@
 #include "platform/directory_list_box.h"
 #include "platform/drive_combo_box.h"
 #include "platform/file_list_box.h"
+#include "ui/run_progress.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -34,6 +35,10 @@ class TForm1 : public QWidget {
   QLabel* SSumLB;
   QLabel* DSumLB;
 
+  // When a run's progress window appears and how often a run processes events
+  // (tests shorten both).
+  ui::ProgressTiming progress_timing;
+
  public slots:
   void ConvertBtnClick(QObject* Sender);
   void STxtCheckBoxClick(QObject* Sender);
@@ -46,6 +51,8 @@ class TForm1 : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  // The window is not closed while a run goes on (取消 stops it).
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Moves the window so that all of it, frame included, is on its screen.

@@ -1,6 +1,8 @@
-// The main window's place: as designed where the screen has room for all of it,
-// frame included; moved by the least distance onto the screen where it has not.
+// The main window's own events: its place (as designed where the screen has room
+// for all of it, frame included; moved by the least distance onto the screen
+// where it has not) and its closing.
 
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
@@ -30,4 +32,12 @@ void TForm1::KeepOnScreen() {
   if (screen == nullptr) screen = this->screen();
   const QPoint to = ui::PlaceOnScreen(frame, screen->availableGeometry());
   if (to != frame.topLeft()) move(pos() + (to - frame.topLeft()));
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (running_) {
+    event->ignore();
+  } else {
+    QWidget::closeEvent(event);
+  }
 }
