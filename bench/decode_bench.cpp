@@ -77,10 +77,7 @@ void Icu(benchmark::State& state) {
   Label(state, text);
 }
 
-// The limit for ASCII text: every byte widened to 16 bits with SSE2, nothing else,
-// through the cache (kStream false) or with streaming stores that go around it,
-// as AnsiToWide writes ASCII to outputs of 32 MiB or more.
-template <bool kStream>
+// The limit for ASCII text: every byte widened to 16 bits with SSE2, nothing else.
 void WidenSse2(benchmark::State& state) {
   const std::string& text = Text(state);
   std::vector<char16_t> out(text.size());
@@ -91,15 +88,9 @@ void WidenSse2(benchmark::State& state) {
     for (std::size_t i = 0; i + 16 <= text.size(); i += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
       auto* to = reinterpret_cast<__m128i*>(put + i);
-      if constexpr (kStream) {  // vector storage is 16-byte aligned
-        _mm_stream_si128(to, _mm_unpacklo_epi8(bytes, zero));
-        _mm_stream_si128(to + 1, _mm_unpackhi_epi8(bytes, zero));
-      } else {
-        _mm_storeu_si128(to, _mm_unpacklo_epi8(bytes, zero));
-        _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(bytes, zero));
-      }
+      _mm_storeu_si128(to, _mm_unpacklo_epi8(bytes, zero));
+      _mm_storeu_si128(to + 1, _mm_unpackhi_epi8(bytes, zero));
     }
-    if constexpr (kStream) _mm_sfence();
     benchmark::ClobberMemory();
   }
   Label(state, text);
@@ -116,14 +107,7 @@ BENCHMARK(AnsiToWideFill)->Apply(AllSamples);
 BENCHMARK(AnsiToWideCount)->Apply(AllSamples);
 BENCHMARK(Iconv)->Apply(AllSamples);
 BENCHMARK(Icu)->Apply(AllSamples);
-BENCHMARK(WidenSse2<false>)
-    ->Name("WidenSse2")
-    ->Arg(static_cast<int>(Sample::kAscii))
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(WidenSse2<true>)
-    ->Name("WidenSse2Streaming")
-    ->Arg(static_cast<int>(Sample::kAscii))
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WidenSse2)->Arg(static_cast<int>(Sample::kAscii))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     app::StopWatchingDisplay();
     TApplication::setApplicationName(QStringLiteral("Quillmere"));
     TApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+    TApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/16/quillmere.png"));
     icon.addFile(QStringLiteral(":/icons/32/quillmere.png"));

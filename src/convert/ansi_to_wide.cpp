@@ -1,7 +1,7 @@
 #include "convert/convert_file.h"
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
 
 // The system's ANSI code page is 936.
 std::size_t AnsiToWide(std::string_view text, char16_t* output, std::size_t capacity) {
-  return platform::cp936::Decode(text, output, capacity);
+  return cp936::Decode(text, output, capacity);
 }

@@ -8,15 +8,16 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include "convert/conversion_buffer.h"
 #include "convert/file_descriptor.h"
+#include "convert/message_box.h"
 #include "convert/notices.h"
 #include "convert/progress.h"
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
 #include "listing/display_text.h"
-#include "convert/message_box.h"
 
 using convert::Buffer;
 using convert::FileDescriptor;
@@ -117,7 +118,7 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
   bool written = true;
   bool stopped = false;
   for (;;) {
-    const auto decoded = platform::cp936::DecodeSome(rest, block + units, capacity - units);
+    const auto decoded = cp936::DecodeSome(rest, block + units, capacity - units);
     rest.remove_prefix(decoded.read);
     units += decoded.written;
     ToLittleEndian(block, units);
@@ -128,8 +129,9 @@ int ConvertFileToUnicode(const std::string& source, const std::string& destinati
     if (stopped || rest.empty()) break;
     units = 0;
   }
-  // A partial file is emptied first, so no part of it survives even behind a link.
-  if ((!written || stopped) && S_ISREG(opened.st_mode)) (void)::ftruncate(out.get(), 0);
+  // A partial file is emptied first, so no part of it survives even behind a link; it is
+  // removed below whether or not that succeeds.
+  if ((!written || stopped) && S_ISREG(opened.st_mode)) std::ignore = ::ftruncate(out.get(), 0);
   const bool closed = out.Close();
   if (stopped) {
     RemoveWrittenFile(destination, opened);

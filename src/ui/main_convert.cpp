@@ -10,9 +10,9 @@
 #include "convert/convert_file.h"
 #include "convert/message_box.h"
 #include "convert/notices.h"
+#include "convert/run_notices.h"
 #include "listing/path.h"
 #include "ui/main.h"
-#include "ui/run_notices.h"
 #include "ui/run_progress.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include <string_view>
 
 #include "convert/convert_file.h"
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
 
 namespace {
 
@@ -47,9 +47,9 @@ class GuardedBuffer {
 
 void CheckText(std::string_view text) {
   const std::size_t size = text.size();
-  const std::size_t count = platform::cp936::DecodeScalar(text, nullptr, 0);
+  const std::size_t count = cp936::DecodeScalar(text, nullptr, 0);
   std::u16string expected(count, u'\0');
-  Check(platform::cp936::DecodeScalar(text, expected.data(), count) == count,
+  Check(cp936::DecodeScalar(text, expected.data(), count) == count,
         "the reference's count and fill disagree", size, count);
 
   Check(AnsiToWide(text, nullptr, 0) == count, "count differs from the reference", size, 0);
@@ -71,7 +71,7 @@ void CheckText(std::string_view text) {
     const std::size_t written = AnsiToWide(text, out.get(), capacity);
     Check(written <= capacity, "wrote more than the capacity", size, capacity);
     std::u16string reference(capacity, u'\0');
-    Check(written == platform::cp936::DecodeScalar(text, reference.data(), capacity),
+    Check(written == cp936::DecodeScalar(text, reference.data(), capacity),
           "a short fill returns another count than the reference", size, capacity);
     Check(std::memcmp(out.get(), reference.data(), written * sizeof(char16_t)) == 0,
           "a short fill differs from the reference", size, capacity);

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "convert/convert_file.h"
-#include "platform/code_page_936.h"
 #include "convert/message_box.h"
+#include "cp936/code_page_936.h"
 
 namespace {
 
@@ -137,9 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     Check(result == 0, "result " + std::to_string(result) + " with notices:" + notice_list);
     Check(notices.empty(), "notices after a success:" + notice_list);
-    const std::size_t count = platform::cp936::DecodeScalar(bytes, nullptr, 0);
+    const std::size_t count = cp936::DecodeScalar(bytes, nullptr, 0);
     std::u16string units(count, u'\0');
-    platform::cp936::DecodeScalar(bytes, units.data(), count);
+    cp936::DecodeScalar(bytes, units.data(), count);
     std::string expected = "\xFF\xFE";
     for (const char16_t unit : units) {
       expected += static_cast<char>(unit & 0xFF);

@@ -1,4 +1,4 @@
-// Texts of the conversion run's notices and summary.
+// Texts of the conversion run's notices and summary, shared by the window and the command.
 #pragma once
 
 #include <string>

@@ -14,16 +14,16 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
-#include "platform/code_page_936.h"
-#include "platform/code_page_936_kernels.h"
+#include "cp936/code_page_936.h"
+#include "cp936/code_page_936_kernels.h"
+#include "support/first_difference.h"
 
 namespace {
 
-using platform::cp936::DecodeProgress;
-namespace kernels = platform::cp936::kernels;
+using cp936::DecodeProgress;
+namespace kernels = cp936::kernels;
 
 constexpr std::size_t kMaxLength = 300;
 constexpr std::size_t kAlignments = 64;
@@ -49,29 +49,23 @@ std::vector<Fill> Fills() {
       {"Decode",
        [](std::string_view t, char16_t* out, std::size_t capacity) {
          // Decode does not say how far it read; the test takes it from DecodeSome.
-         const std::size_t written = platform::cp936::Decode(t, out, capacity);
-         return DecodeProgress{platform::cp936::DecodeSome(t, out, capacity).read, written};
+         const std::size_t written = cp936::Decode(t, out, capacity);
+         return DecodeProgress{cp936::DecodeSome(t, out, capacity).read, written};
        }},
-      {"DecodeSome", platform::cp936::DecodeSome},
+      {"DecodeSome", cp936::DecodeSome},
       {"FillPortable",
        [](std::string_view t, char16_t* out, std::size_t capacity) {
          return kernels::FillPortable(Bytes(t), t.size(), out, capacity);
        }},
   };
 #if QUILLMERE_CP936_X86
-  using kernels::Stores;
-  const std::tuple<const char*, decltype(&kernels::FillSse2), Stores> x86[] = {
-      {"FillSse2", kernels::FillSse2, Stores::kCached},
-      {"FillSse2 streaming", kernels::FillSse2, Stores::kStreaming},
-      {"FillSsse3", kernels::FillSsse3, Stores::kCached},
-      {"FillSsse3 streaming", kernels::FillSsse3, Stores::kStreaming},
-  };
-  for (const auto& [name, kernel, stores] : x86) {
-    if (kernel == kernels::FillSsse3 && !kernels::HaveSsse3()) continue;
-    fills.push_back(
-        {name, [kernel, stores](std::string_view t, char16_t* out, std::size_t capacity) {
-           return kernel(Bytes(t), t.size(), out, capacity, stores);
-         }});
+  fills.push_back({"FillSse2", [](std::string_view t, char16_t* out, std::size_t capacity) {
+                     return kernels::FillSse2(Bytes(t), t.size(), out, capacity);
+                   }});
+  if (kernels::HaveSsse3()) {
+    fills.push_back({"FillSsse3", [](std::string_view t, char16_t* out, std::size_t capacity) {
+                       return kernels::FillSsse3(Bytes(t), t.size(), out, capacity);
+                     }});
   }
 #endif
   return fills;
@@ -79,7 +73,7 @@ std::vector<Fill> Fills() {
 
 std::vector<Count> Counts() {
   std::vector<Count> counts = {
-    {"Decode", [](std::string_view t) { return platform::cp936::Decode(t, nullptr, 0); }},
+    {"Decode", [](std::string_view t) { return cp936::Decode(t, nullptr, 0); }},
     {"CountPortable",
      [](std::string_view t) { return kernels::CountPortable(Bytes(t), t.size()); }},
 #if QUILLMERE_CP936_X86
@@ -129,24 +123,9 @@ std::string RandomText(Mix mix, std::size_t length, std::mt19937& random) {
   return text;
 }
 
-// Where each unit of text starts, and the end: a lead byte with a next byte other
-// than 00 takes two bytes, any other byte one.
-std::vector<std::size_t> UnitStarts(std::string_view text) {
-  std::vector<std::size_t> starts;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    starts.push_back(i);
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const bool pair = byte >= 0x81 && byte <= 0xFE && i + 1 < text.size() && text[i + 1] != 0;
-    i += pair ? 2 : 1;
-  }
-  starts.push_back(i);
-  return starts;
-}
-
 std::u16string Reference(std::string_view text) {
   std::u16string units(text.size(), u'\0');
-  units.resize(platform::cp936::DecodeScalar(text, units.data(), units.size()));
+  units.resize(cp936::DecodeScalar(text, units.data(), units.size()));
   return units;
 }
 
@@ -174,21 +153,56 @@ class GuardedPages {
   std::size_t size_;
 };
 
+// The reference's units of text, into buffer (room for kMaxLength units).
+std::u16string_view ReferenceInto(std::string_view text, char16_t* buffer) {
+  return {buffer, cp936::DecodeScalar(text, buffer, kMaxLength)};
+}
+
+// What the reference gives for a text: its units, and for each number of units
+// the bytes they take, as far as a kernel's answer has been confirmed.
+class Expected {
+ public:
+  explicit Expected(std::string_view text)
+      : text_(text), units_(Reference(text)), reads_(units_.size() + 1, kUnknown) {}
+  const std::u16string& units() const { return units_; }
+
+  // Whether the first written units take exactly the bytes before read: the
+  // reference gives those units for them and the other units for the bytes from
+  // read on.
+  bool TakeBytes(std::size_t written, std::size_t read) {
+    if (reads_[written] != kUnknown) return read == reads_[written];
+    if (read > text_.size()) return false;
+    static char16_t buffer[kMaxLength];
+    const std::u16string_view all(units_);
+    if (ReferenceInto(text_.substr(0, read), buffer) != all.substr(0, written)) return false;
+    if (ReferenceInto(text_.substr(read), buffer) != all.substr(written)) return false;
+    reads_[written] = read;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+  std::string_view text_;
+  std::u16string units_;
+  std::vector<std::size_t> reads_;
+};
+
 // Runs fill with the given capacity into an output that ends at a guarded page,
 // after guard units, and checks it against the reference: the units, how far it
 // read, and that it wrote nothing before the output or past its units.
-void CheckFill(const Fill& fill, std::string_view text, const std::u16string& expected,
-               const std::vector<std::size_t>& starts, std::size_t capacity) {
+void CheckFill(const Fill& fill, std::string_view text, Expected& expected, std::size_t capacity) {
   static GuardedPages pages((kGuardUnits + 2 * kMaxLength) * sizeof(char16_t));
   char16_t* const end = reinterpret_cast<char16_t*>(pages.end());
   char16_t* const out = end - capacity;
   std::fill(out - kGuardUnits, end, kGuard);
   const DecodeProgress got = fill.run(text, out, capacity);
-  const std::size_t written = std::min(capacity, expected.size());
-  ASSERT_EQ(got, (DecodeProgress{starts[written], written}))
+  const std::size_t written = std::min(capacity, expected.units().size());
+  ASSERT_EQ(got.written, written) << fill.name << " capacity " << capacity;
+  ASSERT_PRED_FORMAT2(test::SameSequence, std::u16string_view(out, written),
+                      std::u16string_view(expected.units()).substr(0, written))
       << fill.name << " capacity " << capacity;
-  ASSERT_EQ(std::u16string_view(out, written), std::u16string_view(expected).substr(0, written))
-      << fill.name << " capacity " << capacity;
+  ASSERT_TRUE(expected.TakeBytes(written, got.read))
+      << fill.name << " capacity " << capacity << " read " << got.read;
   ASSERT_EQ(std::u16string_view(out - kGuardUnits, kGuardUnits),
             std::u16string(kGuardUnits, kGuard))
       << fill.name << " wrote before its output";
@@ -201,15 +215,13 @@ void CheckFill(const Fill& fill, std::string_view text, const std::u16string& ex
 // that are more than enough, just enough, and short of it.
 void CheckAll(const std::vector<Count>& counts, const std::vector<Fill>& fills,
               std::string_view text, std::mt19937& random) {
-  const std::u16string expected = Reference(text);
-  const auto starts = UnitStarts(text);
-  ASSERT_EQ(starts.size(), expected.size() + 1);
-  for (const auto& count : counts) ASSERT_EQ(count.run(text), expected.size()) << count.name;
-  const std::size_t n = expected.size();
+  Expected expected(text);
+  const std::size_t n = expected.units().size();
+  for (const auto& count : counts) ASSERT_EQ(count.run(text), n) << count.name;
   const std::size_t capacities[] = {n + 70, n + 1, n, n - (n > 0), 1 + random() % (n + 1), 1};
   for (const auto& fill : fills) {
     for (const std::size_t capacity : capacities) {
-      if (capacity != 0) CheckFill(fill, text, expected, starts, capacity);
+      if (capacity != 0) CheckFill(fill, text, expected, capacity);
     }
   }
 }
@@ -242,10 +254,9 @@ TEST(CodePage936Differential, EveryCapacity) {
   std::mt19937 random(936);
   for (const Mix mix : kMixes) {
     const std::string text = RandomText(mix, 260, random);
-    const std::u16string expected = Reference(text);
-    const auto starts = UnitStarts(text);
-    for (std::size_t capacity = 1; capacity <= expected.size() + 1; ++capacity) {
-      for (const auto& fill : fills) CheckFill(fill, text, expected, starts, capacity);
+    Expected expected(text);
+    for (std::size_t capacity = 1; capacity <= expected.units().size() + 1; ++capacity) {
+      for (const auto& fill : fills) CheckFill(fill, text, expected, capacity);
     }
   }
 }
@@ -273,7 +284,8 @@ TEST(CodePage936Differential, LongTextsInPieces) {
           decoded.append(block, got.written);
           rest.remove_prefix(got.read);
         }
-        EXPECT_TRUE(decoded == expected) << fill.name << " pieces of " << piece;
+        EXPECT_PRED_FORMAT2(test::SameSequence, decoded, expected)
+            << fill.name << " pieces of " << piece;
       }
     }
   }
@@ -281,10 +293,10 @@ TEST(CodePage936Differential, LongTextsInPieces) {
 
 TEST(CodePage936Differential, NoCapacityOrNoOutput) {
   char16_t out[4] = {kGuard, kGuard, kGuard, kGuard};
-  EXPECT_EQ(platform::cp936::Decode("ab", nullptr, 5), 0u);
-  EXPECT_EQ(platform::cp936::DecodeSome("ab", nullptr, 5), (DecodeProgress{0, 0}));
-  EXPECT_EQ(platform::cp936::DecodeSome("ab", out, 0), (DecodeProgress{0, 0}));
-  EXPECT_EQ(platform::cp936::DecodeSome("", out, 4), (DecodeProgress{0, 0}));
+  EXPECT_EQ(cp936::Decode("ab", nullptr, 5), 0u);
+  EXPECT_EQ(cp936::DecodeSome("ab", nullptr, 5), (DecodeProgress{0, 0}));
+  EXPECT_EQ(cp936::DecodeSome("ab", out, 0), (DecodeProgress{0, 0}));
+  EXPECT_EQ(cp936::DecodeSome("", out, 4), (DecodeProgress{0, 0}));
   EXPECT_EQ(std::u16string_view(out, 4), std::u16string(4, kGuard));
 }
 

@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace platform::cp936 {
+namespace cp936 {
 
 // The reference decoder: plain, one byte at a time.
 std::size_t DecodeScalar(std::string_view text, char16_t* output, std::size_t capacity);
@@ -40,4 +40,4 @@ struct DecodeProgress {
 // {0, 0}.
 DecodeProgress DecodeSome(std::string_view text, char16_t* output, std::size_t capacity);
 
-}  // namespace platform::cp936
+}  // namespace cp936

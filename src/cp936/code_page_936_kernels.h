@@ -1,10 +1,10 @@
-// The decoding kernels behind platform::cp936::Decode and DecodeSome. Internal to
-// src/platform and its tests; every kernel gives exactly what DecodeScalar gives.
+// The decoding kernels behind cp936::Decode and DecodeSome. Internal to
+// src/cp936 and its tests; every kernel gives exactly what DecodeScalar gives.
 #pragma once
 
 #include <cstddef>
 
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
 
 #if defined(__x86_64__) || (defined(__i386__) && defined(__SSE2__))
 #define QUILLMERE_CP936_X86 1
@@ -12,16 +12,7 @@
 #define QUILLMERE_CP936_X86 0
 #endif
 
-namespace platform::cp936::kernels {
-
-// How a fill kernel writes runs of ASCII: through the cache, or with streaming
-// stores that go around it. Streaming pays off only when the output is far larger
-// than the cache and is not read again soon; Decode chooses it from the size.
-enum class Stores { kCached, kStreaming };
-
-// Outputs of this many code units (32 MiB) or more are written with streaming
-// stores.
-inline constexpr std::size_t kStreamingUnits = std::size_t{16} << 20;
+namespace cp936::kernels {
 
 // Fill kernels decode whole units from the start of in until length bytes are
 // used or capacity units are written (capacity > 0, out not null). A pair is never
@@ -36,13 +27,13 @@ std::size_t CountPortable(const unsigned char* in, std::size_t length);
 #if QUILLMERE_CP936_X86
 // 64 bytes at a time with SSE2, which every x86-64 CPU has.
 DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* out,
-                        std::size_t capacity, Stores stores);
+                        std::size_t capacity);
 std::size_t CountSse2(const unsigned char* in, std::size_t length);
 
 // Up to 512 bytes at a time, with SSSE3's byte shuffle; only where HaveSsse3().
 DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* out,
-                         std::size_t capacity, Stores stores);
+                         std::size_t capacity);
 bool HaveSsse3();
 #endif
 
-}  // namespace platform::cp936::kernels
+}  // namespace cp936::kernels

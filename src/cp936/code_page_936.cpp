@@ -1,22 +1,11 @@
-#include "platform/code_page_936.h"
+#include "cp936/code_page_936.h"
 
-#include <algorithm>
+#include "cp936/code_page_936_kernels.h"
+#include "cp936/code_page_936_rules.h"
+#include "cp936/code_page_936_table.h"
 
-#include "platform/code_page_936_kernels.h"
-#include "platform/code_page_936_table.h"
-
-namespace platform::cp936 {
+namespace cp936 {
 namespace {
-
-constexpr bool IsLead(unsigned char byte) { return byte >= kFirstLead && byte <= kLastLead; }
-
-// The unit of a byte that is not part of a pair.
-constexpr char16_t SingleByte(unsigned char byte) {
-  if (byte < 0x80) return byte;
-  if (byte == 0x80) return 0x20AC;
-  if (byte == 0xFF) return 0xF8F5;
-  return 0x003F;  // a lead byte without its trail byte
-}
 
 template <bool kFill>
 std::size_t DecodeScalarImpl(const unsigned char* in, std::size_t length, char16_t* out,
@@ -51,52 +40,15 @@ std::size_t DecodeScalar(std::string_view text, char16_t* output, std::size_t ca
   return DecodeScalarImpl<true>(in, text.size(), output, capacity);
 }
 
-namespace kernels {
-
-// Each step reads the unit's byte and the next one (00 past the end) as one index
-// into kFirstUnitTable and advances by one byte, or two for a pair: no branch on
-// the text.
-DecodeProgress FillPortable(const unsigned char* in, std::size_t length, char16_t* out,
-                            std::size_t capacity) {
-  std::size_t i = 0;
-  std::size_t k = 0;
-  while (i + 1 < length && k < capacity) {
-    const unsigned first = in[i];
-    const unsigned second = in[i + 1];
-    out[k++] = kFirstUnitTable[first | second << 8];
-    i += 1 + (IsLead(first) & (second != 0));
-  }
-  if (i + 1 == length && k < capacity) {
-    out[k++] = kFirstUnitTable[in[i]];
-    ++i;
-  }
-  return {i, k};
-}
-
-std::size_t CountPortable(const unsigned char* in, std::size_t length) {
-  std::size_t i = 0;
-  std::size_t units = 0;
-  while (i + 1 < length) {
-    i += 1 + (IsLead(in[i]) & (in[i + 1] != 0));
-    ++units;
-  }
-  return units + (length - i);
-}
-
-}  // namespace kernels
-
 namespace {
 
-// The fill kernel for this CPU and this size of output. Chosen once: no set-up on
+// The fill kernel for this CPU. Chosen once: no set-up on
 // any call after the first.
 DecodeProgress Fill(const unsigned char* in, std::size_t length, char16_t* out,
                     std::size_t capacity) {
 #if QUILLMERE_CP936_X86
   static const auto kFill = kernels::HaveSsse3() ? kernels::FillSsse3 : kernels::FillSse2;
-  const auto stores = std::min(length, capacity) >= kernels::kStreamingUnits
-                          ? kernels::Stores::kStreaming
-                          : kernels::Stores::kCached;
-  return kFill(in, length, out, capacity, stores);
+  return kFill(in, length, out, capacity);
 #else
   return kernels::FillPortable(in, length, out, capacity);
 #endif
@@ -124,4 +76,4 @@ DecodeProgress DecodeSome(std::string_view text, char16_t* output, std::size_t c
   return Fill(reinterpret_cast<const unsigned char*>(text.data()), text.size(), output, capacity);
 }
 
-}  // namespace platform::cp936
+}  // namespace cp936

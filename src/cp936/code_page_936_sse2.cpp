@@ -1,0 +1,78 @@
+// The SSE2 kernels, which every x86-64 CPU runs. Fill mode writes the units of a
+// block by walking the set bits of its unit mask.
+
+#include "cp936/code_page_936_kernels.h"
+
+#if QUILLMERE_CP936_X86
+
+#include <emmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "cp936/code_page_936_table.h"
+#include "cp936/code_page_936_x86.h"
+
+namespace cp936::kernels {
+namespace {
+
+struct BitWalk {
+  static constexpr std::size_t kRoom = kBlock;  // a block gives at most 64 units
+
+  static void Decode(const Buffers& b, Position& at) {
+    const Block block = Analyse(b.in + at.i, at.carry);
+    alignas(16) std::uint16_t index[kBlock];
+#pragma GCC unroll 4
+    for (int part = 0; part < 4; ++part) {
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + 16 * part),
+                      _mm_unpacklo_epi8(block.bytes[part], block.seconds[part]));
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + 16 * part + 8),
+                      _mm_unpackhi_epi8(block.bytes[part], block.seconds[part]));
+    }
+    char16_t* put = b.out + at.k;
+    for (std::uint64_t units = block.units; units != 0; units &= units - 1) {
+      *put++ = kFirstUnitTable[index[static_cast<unsigned>(__builtin_ctzll(units))]];
+    }
+    at.k = static_cast<std::size_t>(put - b.out);
+    at.carry = block.pair_ends;
+    at.i += kBlock;
+  }
+};
+
+}  // namespace
+
+DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* out,
+                        std::size_t capacity) {
+  return FillBlocks<BitWalk>({in, length, out, capacity});
+}
+
+std::size_t CountSse2(const unsigned char* in, std::size_t length) {
+  std::size_t i = 0;
+  std::size_t pairs = 0;
+  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
+  const __m128i zero = _mm_setzero_si128();
+  while (length - i > kBlock) {
+    const unsigned char* p = in + i;
+    PrefetchAhead(p);
+    const __m128i b0 = Load(p), b1 = Load(p + 16), b2 = Load(p + 32), b3 = Load(p + 48);
+    i += kBlock;
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3))) == 0) {
+      carry = 0;  // no lead byte, no pair
+      continue;
+    }
+    const std::uint64_t leads = Mask(Leads(b0), Leads(b1), Leads(b2), Leads(b3));
+    const std::uint64_t zeros = Mask(_mm_cmpeq_epi8(b0, zero), _mm_cmpeq_epi8(b1, zero),
+                                     _mm_cmpeq_epi8(b2, zero), _mm_cmpeq_epi8(b3, zero));
+    const std::uint64_t next_zero = zeros >> 1 | static_cast<std::uint64_t>(p[kBlock] == 0) << 63;
+    const std::uint64_t starts = PairStarts(leads & ~next_zero & ~carry);
+    pairs += CountBits(starts);
+    carry = starts >> 63;
+  }
+  // Up to i, every pair made one unit of two bytes and every other byte one unit.
+  i += carry;
+  return i - pairs + CountPortable(in + i, length - i);
+}
+
+}  // namespace cp936::kernels
+
+#endif  // QUILLMERE_CP936_X86
