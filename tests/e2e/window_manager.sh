@@ -62,6 +62,7 @@ state() { xprop -id "$1" WM_STATE | sed -n 's/.*window state: //p'; }
 # --- The main window: no maximise, Enter on the focused button.
 mkdir -p "$work/same"
 printf 'a' >"$work/same/a.txt"
+printf 'b' >"$work/same/$(printf '\xc4\xe3\xba\xc3').txt"  # 你好 in GBK
 start "$work/same"
 actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
 echo "main window: $actions"
