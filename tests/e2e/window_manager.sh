@@ -121,7 +121,8 @@ summary=$(wait_for 转换完成) || fail "no summary after 取消"
 shot summary
 small_done=$(find "$work/many/out" -name 'song*' | wc -l)
 large_done=$(find "$work/many/out" -name 'zz*' | wc -l)
-((small_done == 5000 && large_done < 4)) ||
+# Stopped at a small file (a slow build) or inside a large one, never at the end.
+((small_done == 5000 && large_done < 4 || small_done < 5000 && large_done == 0)) ||
   fail "after 取消: $small_done small and $large_done large files"
 # Every file left is whole: nothing partial is left behind.
 wrong=$(stat -c '%s %n' "$work/many/out"/* | awk -v large="$large" '{
