@@ -103,7 +103,7 @@ TEST(FileListBox, NameThatIsNotUtf8KeepsItsBytes) {
   list.SetMask("*.txt");
   list.SetDirectory(dir.path());
   ASSERT_EQ(Names(list), (Strings{name}));
-  EXPECT_EQ(Shown(list), (Strings{"\uFFFD\uFFFD\uFFFD\uFFFD.txt"}));
+  EXPECT_EQ(Shown(list), (Strings{"你好.txt"}));
   EXPECT_EQ(test::ReadFile(dir / list.Name(0)), "x");
 }
 
