@@ -215,7 +215,8 @@ TEST(DriveComboBox, ListsAMountPointWhosePathIsNotUtf8) {
   drives.SetDrive(volume);
   EXPECT_EQ(directories.Directory(), volume);
   EXPECT_EQ(drives.Drive(), volume);
-  EXPECT_EQ(drives.currentText().toStdString(), dir.path() + "/\uFFFD\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(drives.currentText().toStdString(),
+            dir.path() + "/歌词");  // shown as code page 936, as names are
 }
 
 }  // namespace
