@@ -6,14 +6,16 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "cli/interrupt.h"
 #include "cli/texts.h"
 #include "cli/unicode_check.h"
+#include "convert/conversion_run.h"
 #include "convert/convert_file.h"
-#include "convert/file_descriptor.h"
 #include "convert/message_box.h"
 #include "convert/notices.h"
 #include "convert/progress.h"
@@ -80,9 +82,14 @@ class RoutineHandlers {
 
 }  // namespace
 
-int ConversionRun::Execute(const std::string& destination_folder,
+ConversionRun::ConversionRun(Console& console, const RunSettings& settings)
+    : console_(console), settings_(settings) {}
+
+ConversionRun::~ConversionRun() = default;
+
+int ConversionRun::Execute(const std::string& source_folder, const std::string& destination_folder,
                            const std::vector<FileJob>& jobs) {
-  if (!Begin(destination_folder, jobs)) return 2;
+  if (!Begin(source_folder, destination_folder, jobs)) return 2;
   std::uint64_t bytes = 0;
   for (const FileJob& job : jobs) bytes += job.bytes;
   {
@@ -102,10 +109,22 @@ void ConversionRun::FolderUnreadable(const std::string& folder) {
   ++failures_;
 }
 
-bool ConversionRun::Begin(const std::string& destination_folder, const std::vector<FileJob>&) {
+bool ConversionRun::Begin(const std::string& source_folder, const std::string& destination_folder,
+                          const std::vector<FileJob>& jobs) {
   if (settings_.make_folders && !folders_.Make(destination_folder)) {
     folders_.RemoveEmpty();
     console_.FileError(destination_folder, text::kFolderCreateFailed);
+    return false;
+  }
+  destination_folder_ = destination_folder;
+  std::vector<std::string> sources;
+  sources.reserve(jobs.size());
+  for (const FileJob& job : jobs) sources.push_back(job.source);
+  guard_ = std::make_unique<convert::ConversionRun>(source_folder, destination_folder, sources);
+  if (settings_.refuse_mirrored_folder && guard_->DestinationIsSource()) {
+    guard_.reset();
+    folders_.RemoveEmpty();
+    console_.Error(notice::kSameDirectory);
     return false;
   }
   return true;
@@ -138,16 +157,18 @@ ConversionRun::Outcome ConversionRun::ConvertOne(const FileJob& job) {
     const struct timespec times[2] = {source_status.st_atim, source_status.st_mtim};
     (void)::utimensat(AT_FDCWD, job.destination.c_str(), times, 0);
   }
-  if (settings_.sync) {
-    const std::lock_guard lock(written_mutex_);
-    written_folders_.insert(job.destination_folder);
-  }
   return Outcome::kConverted;
 }
 
 void ConversionRun::End() {
   folders_.RemoveEmpty();
-  if (settings_.sync) SyncDestinations();
+  // The file system of the destination folder and of every other one a
+  // destination led to, written out before the summary.
+  if (settings_.sync && !guard_->Flush()) {
+    console_.FileError(destination_folder_, notice::kWriteFailed);
+    ++failures_;
+  }
+  guard_.reset();
   if (!settings_.summary) return;
   std::string summary = notice::Summary(successes_, failures_) + "\n";
   if (settings_.skip_unicode)
@@ -209,22 +230,6 @@ void ConversionRun::Count(Outcome outcome) {
       break;
     case Outcome::kStopped:
       break;
-  }
-}
-
-// syncfs on the file system of every folder that received a file, once each.
-void ConversionRun::SyncDestinations() {
-  std::set<dev_t> synced;
-  for (const std::string& folder : written_folders_) {
-    const convert::FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat status;
-    if (fd.get() >= 0 && ::fstat(fd.get(), &status) == 0 && !synced.insert(status.st_dev).second) {
-      continue;
-    }
-    if (fd.get() < 0 || ::syncfs(fd.get()) != 0) {
-      console_.FileError(folder, notice::kWriteFailed);
-      ++failures_;
-    }
   }
 }
 

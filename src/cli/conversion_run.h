@@ -4,14 +4,17 @@
 // A run has three steps, each in one place, where anything that watches a whole
 // run (what it wrote, what it must not touch) belongs:
 //   Begin       the run starts: all its sources and its destination folder are
-//               known, nothing is written yet;
-//   ConvertOne  one source into one destination, on whichever thread runs it;
-//   End         the run ends, stopped by a signal or not: --sync, the summary.
+//               known, nothing is written yet; the run object the window uses
+//               too (convert/conversion_run.h) is made and refuses a destination
+//               folder that is the source folder seen through a mirror;
+//   ConvertOne  one source into one destination, on whichever thread runs it,
+//               while that run object guards what it writes;
+//   End         the run ends, stopped by a signal or not: --sync (the run
+//               object's flush), the summary.
 #pragma once
 
 #include <atomic>
-#include <mutex>
-#include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,10 @@
 #include "cli/destination_folders.h"
 #include "cli/job_list.h"
 #include "cli/progress_meter.h"
+
+namespace convert {
+class ConversionRun;
+}
 
 namespace cli {
 
@@ -30,32 +37,41 @@ struct RunSettings {
   bool summary = true;       // the summary lines at the end (a folder run)
   bool make_folders = true;  // missing destination folders are made
   bool show_progress = false;
+  // A destination folder that is the source folder seen through a mirror ends
+  // the run (a folder run); otherwise only a destination of a source's own name
+  // there is refused (one file, which may go under another name beside itself).
+  bool refuse_mirrored_folder = true;
 };
 
 class ConversionRun {
  public:
-  ConversionRun(Console& console, const RunSettings& settings)
-      : console_(console), settings_(settings) {}
+  ConversionRun(Console& console, const RunSettings& settings);
+  ConversionRun(const ConversionRun&) = delete;
+  ConversionRun& operator=(const ConversionRun&) = delete;
+  ~ConversionRun();
 
   // A folder of the walk that could not be read: named, and counted as a failure.
   void FolderUnreadable(const std::string& folder);
 
-  // Converts every job into destination_folder (and its subfolders) and returns
-  // the exit status: 0, 1 when a file failed, 2 when the destination folder
-  // cannot be made, 128 + the signal when one stopped the run.
-  int Execute(const std::string& destination_folder, const std::vector<FileJob>& jobs);
+  // Converts every job, from source_folder (and its subfolders) into
+  // destination_folder (and its subfolders), and returns the exit status: 0, 1
+  // when a file failed, 2 when the destination folder cannot be made or is the
+  // source folder seen through a mirror, 128 + the signal when one stopped the run.
+  int Execute(const std::string& source_folder, const std::string& destination_folder,
+              const std::vector<FileJob>& jobs);
 
  private:
   enum class Outcome { kConverted, kFailed, kSkipped, kStopped };
 
-  // Returns false when the run cannot start (the destination folder cannot be made).
-  bool Begin(const std::string& destination_folder, const std::vector<FileJob>& jobs);
+  // Returns false when the run cannot start (the destination folder cannot be
+  // made, or is the source folder seen through a mirror).
+  bool Begin(const std::string& source_folder, const std::string& destination_folder,
+             const std::vector<FileJob>& jobs);
   Outcome ConvertOne(const FileJob& job);
   void End();
 
   void ConvertAll(const std::vector<FileJob>& jobs);
   void Count(Outcome outcome);
-  void SyncDestinations();
 
   Console& console_;
   const RunSettings settings_;
@@ -64,8 +80,8 @@ class ConversionRun {
   std::atomic<int> successes_{0};
   std::atomic<int> failures_{0};
   std::atomic<int> skips_{0};
-  std::mutex written_mutex_;
-  std::set<std::string> written_folders_;  // folders that received a file, for --sync
+  std::string destination_folder_;
+  std::unique_ptr<convert::ConversionRun> guard_;  // from Begin to End
 };
 
 }  // namespace cli

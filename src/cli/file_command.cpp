@@ -47,7 +47,9 @@ int ConvertOneFile(const Options& options, Console& console) {
   settings.jobs = 1;
   settings.summary = false;
   settings.make_folders = false;  // DEST names the file: its folder is not made
-  return ConversionRun(console, settings).Execute(jobs.front().destination_folder, jobs);
+  settings.refuse_mirrored_folder = false;
+  return ConversionRun(console, settings)
+      .Execute(Parent(source), jobs.front().destination_folder, jobs);
 }
 
 }  // namespace cli

@@ -68,7 +68,7 @@ int ConvertFolder(const Options& options, Console& console) {
   }
   ConversionRun run(console, settings);
   for (const std::string& folder : list.unreadable) run.FolderUnreadable(folder);
-  return run.Execute(destination, jobs);
+  return run.Execute(source, destination, jobs);
 }
 
 }  // namespace cli

@@ -22,7 +22,7 @@ std::string HelpText() {
                         或为含非 ASCII 字符的有效 UTF-8），不算失败
   -k, --keep-time       输出文件保留源文件的修改时间
   -n, --dry-run         只在标准输出逐行列出“SOURCE -> DEST”，不写入也不创建任何东西
-      --sync            在汇总之前把目标文件夹所在的文件系统写入磁盘
+      --sync            在汇总之前把写入的文件所在的文件系统写入磁盘（默认不写入，同 cp、rsync）
   -q, --quiet           除用法错误外不输出任何信息
       --progress        总是显示进度行（默认只在标准错误是终端时显示）
       --no-progress     不显示进度行

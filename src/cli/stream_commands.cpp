@@ -10,6 +10,7 @@
 #include "cli/interrupt.h"
 #include "cli/texts.h"
 #include "cli/unicode_check.h"
+#include "convert/destination_file.h"
 #include "convert/file_descriptor.h"
 #include "convert/notices.h"
 #include "listing/path.h"
@@ -52,41 +53,25 @@ int PrintPlan(const std::string& source, const std::string& destination) {
 }
 
 // Standard input into the file at path, which is never left partial: the
-// routine's refusals hold (the input itself, a file without write permission).
+// routine's checks and lock hold (convert/destination_file.h: the input itself, a
+// file without write permission, a FIFO or a device, another conversion writing it).
 int ConvertStandardInputToFile(const std::string& path, bool sync, Console& console) {
-  struct stat input;
-  const bool input_known = ::fstat(STDIN_FILENO, &input) == 0;
-  int output = -1;
-  struct stat opened {};
+  struct stat input {};
+  if (::fstat(STDIN_FILENO, &input) != 0) input = {};
+  convert::DestinationFile destination;
   const auto open_output = [&]() -> int {
-    struct stat named;
-    if (::stat(path.c_str(), &named) == 0) {
-      if (input_known && SameFile(named, input)) return -1;
-      if (S_ISREG(named.st_mode) && (named.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return -1;
-    }
-    output = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                    0666);
-    if (output < 0) return -1;
-    (void)::fcntl(output, F_SETFL, ::fcntl(output, F_GETFL) & ~O_NONBLOCK);
-    (void)::fstat(output, &opened);
-    return output;
+    return destination.Open(path, input) ? destination.fd() : -1;
   };
   StreamResult result = ConvertStream(STDIN_FILENO, open_output);
-  if (output < 0) return Report(result, kStandardStream, path, console);
+  if (destination.fd() < 0) return Report(result, kStandardStream, path, console);
 
-  convert::FileDescriptor file(output);
-  if (result == StreamResult::kConverted && sync && ::syncfs(file.get()) != 0) {
+  if (result == StreamResult::kConverted && sync && ::syncfs(destination.fd()) != 0) {
     result = StreamResult::kWriteFailed;
   }
-  if (result != StreamResult::kConverted && S_ISREG(opened.st_mode))
-    (void)::ftruncate(file.get(), 0);
-  if (!file.Close() && result == StreamResult::kConverted) result = StreamResult::kWriteFailed;
   if (result != StreamResult::kConverted) {
-    // Removed when the path still names the file that was written.
-    struct stat named;
-    if (S_ISREG(opened.st_mode) && ::lstat(path.c_str(), &named) == 0 && SameFile(named, opened)) {
-      ::unlink(path.c_str());
-    }
+    destination.Discard();
+  } else if (!destination.Keep()) {
+    result = StreamResult::kWriteFailed;
   }
   return Report(result, kStandardStream, path, console);
 }

@@ -2,8 +2,9 @@
 // seam (message_box.h) through which a front end shows progress and cancels.
 //
 // ConvertFileToUnicode reports to the handler after every block it writes (about
-// 512 Ki units). A handler that returns false stops the conversion there: the
-// partial destination is removed, no notice is shown and the result is -1. The
+// 512 Ki units). A handler that returns false stops the conversion there: no part
+// of the text is left (a destination the conversion created is removed, one that
+// was there is emptied), no notice is shown and the result is -1. The
 // default handler does nothing and never stops a conversion.
 //
 // The handler is called on the thread that converts; one used by conversions on

@@ -5,6 +5,7 @@
 
 #include "listing/directory_entries.h"
 #include "listing/path.h"
+#include "platform/beep.h"
 #include "platform/file_list_box.h"
 #include "platform/shown_name.h"
 
@@ -51,6 +52,25 @@ bool TDirectoryListBox::SetDirectory(std::string_view directory) {
   return true;
 }
 
+void TDirectoryListBox::ReadAgain() {
+  if (directory_.empty()) return;
+  for (std::string directory = directory_;; directory = listing::CleanPath(directory + "/..")) {
+    if (const auto subdirectories = listing::ListSubdirectories(directory)) {
+      directory_ = directory;
+      ShowEntries(*subdirectories);
+      if (file_list_ && file_list_->Directory() == directory_) {
+        file_list_->ReadAgain();
+      } else if (file_list_) {
+        file_list_->SetDirectory(directory_);
+      }
+      emit DirectoryMoved();
+      emit OnChange(this);
+      return;
+    }
+    if (directory == "/") return;
+  }
+}
+
 void TDirectoryListBox::ShowEntries(const std::vector<std::string>& subdirectories) {
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
   const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
@@ -70,5 +90,7 @@ void TDirectoryListBox::ShowEntries(const std::vector<std::string>& subdirectori
 }
 
 void TDirectoryListBox::OpenEntry(QListWidgetItem* item) {
-  if (item) SetDirectory(item->data(kPathRole).toByteArray().toStdString());
+  if (item && !SetDirectory(item->data(kPathRole).toByteArray().toStdString())) {
+    platform::Beep();
+  }
 }

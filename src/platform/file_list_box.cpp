@@ -44,7 +44,14 @@ void TFileListBox::SetItemIndex(int index) {
   }
 }
 
+void TFileListBox::ReadAgain() { ReadFileNames(); }
+
+bool TFileListBox::ListsItsDirectory() const {
+  return listed_.has_value() && listed_ == listing::IdentityOf(directory_);
+}
+
 void TFileListBox::ReadFileNames() {
+  listed_ = directory_.empty() ? std::nullopt : listing::IdentityOf(directory_);
   names_ = directory_.empty() ? std::vector<std::string>() : listing::ListFiles(directory_, mask_);
   QStringList shown;
   shown.reserve(static_cast<qsizetype>(names_.size()));

@@ -10,10 +10,12 @@
 #pragma once
 
 #include <QListWidget>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "listing/file_identity.h"
 #include "platform/list_item_delegate.h"
 
 class TFileListBox : public QListWidget {
@@ -27,6 +29,12 @@ class TFileListBox : public QListWidget {
   const std::string& Mask() const { return mask_; }
   void SetMask(std::string_view mask);
   void SetItemHeight(int height);
+  // Lists the directory again, whatever changed.
+  void ReadAgain();
+  // True when Directory() still names the folder that was listed (the same device
+  // and inode): false once another folder has taken its place, as when the
+  // volume mounted there has been unmounted, or when it is gone.
+  bool ListsItsDirectory() const;
 
   // The exact bytes of the name at index (0 <= index < count()).
   const std::string& Name(int index) const { return names_.at(static_cast<std::size_t>(index)); }
@@ -44,5 +52,6 @@ class TFileListBox : public QListWidget {
   std::string directory_;
   std::string mask_ = "*.*";
   std::vector<std::string> names_;
+  std::optional<listing::FileIdentity> listed_;  // the folder listed, when there was one
   platform::ListItemDelegate* delegate_ = new platform::ListItemDelegate(this);
 };

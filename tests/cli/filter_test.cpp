@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -129,6 +130,25 @@ TEST(Filter, StandardInputOntoItselfIsRefused) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_EQ(test::ReadFile(path), "abc");
+}
+
+// A FIFO another process reads, or a device behind a link, is no file to write
+// the input into: refused, nothing written to it.
+TEST(Filter, StandardInputIntoAFifoOrADeviceIsRefused) {
+  test::TempDir dir;
+  const std::string fifo = dir / "fifo.txt", device = dir / "device.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::symlink("/dev/null", device.c_str()), 0);
+  for (const std::string& destination : {fifo, device}) {
+    const Finished run = RunConvert({"-", destination}, "abc");
+    EXPECT_EQ(run.status, 1) << destination;
+    EXPECT_EQ(run.err, "quillmere-convert: " + destination + ": 新建文件失败\n");
+  }
+  char buffer[16];
+  EXPECT_LE(::read(reader, buffer, sizeof buffer), 0) << "the text went into the FIFO";
+  ::close(reader);
 }
 
 }  // namespace

@@ -96,26 +96,31 @@ TEST_F(FolderRun, MasksAndAllFiles) {
   const struct {
     std::vector<std::string> options;
     std::string listed;
+    int status;  // 1: a.txt matches two patterns, and a run writes a file once
   } cases[] = {
-      {{}, "a.txt"},
-      {{"--mask", "*.md"}, "D.Md b.md"},
-      {{"--mask", "*.txt;?.*"}, "D.Md a.txt b.md c"},  // "?.*" matches "c" too
-      {{"-a"}, "D.Md a.txt b.md c"},
-      {{"--all"}, "D.Md a.txt b.md c"},
+      {{}, "a.txt", 0},
+      {{"--mask", "*.md"}, "D.Md b.md", 0},
+      {{"--mask", "*.txt;?.*"}, "D.Md a.txt b.md c", 1},  // "?.*" matches "c" too
+      {{"-a"}, "D.Md a.txt b.md c", 0},
+      {{"--all"}, "D.Md a.txt b.md c", 0},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(dir_ / "out");
-    EXPECT_EQ(Convert(c.options).status, 0);
+    EXPECT_EQ(Convert(c.options).status, c.status);
     EXPECT_EQ(test::ListDirectory(out_), c.listed);
   }
 }
 
-TEST_F(FolderRun, FileListedTwiceIsConvertedTwiceIntoOneWholeFile) {
+// A file listed once per matching pattern is written by the first of its jobs;
+// the others find a file the run has written already and are refused.
+TEST_F(FolderRun, FileListedTwiceIsWrittenOnceWhole) {
   const std::string text = test::GbkText(4 << 20, 4);
   Sources({{"a.txt", text}, {"b.txt", "b"}});
   for (const char* jobs : {"1", "8"}) {
     const Finished run = Convert({"-j", jobs, "--mask", "*.txt;a*;*a*"});
-    EXPECT_EQ(run.err, test::SummaryLines(4, 0)) << "-j " << jobs;
+    const std::string refused = "quillmere-convert: " + out_ + "/a.txt: 新建文件失败\n";
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, refused + refused + test::SummaryLines(2, 2)) << "-j " << jobs;
     EXPECT_EQ(test::ReadFile(out_ + "/a.txt"), Converted(text)) << "-j " << jobs;
   }
 }

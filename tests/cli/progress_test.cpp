@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,28 +60,23 @@ TEST_P(ProgressLine, ShownOnlyWhereItBelongs) {
   const std::string text = test::GbkText(1 << 20, 9);
   files["m.txt"] = text;
   test::WriteTree(dir / "src", files);
-  // m.txt goes into a FIFO that is not read for a while: the run lasts as long
-  // as the test wants, whatever the machine's speed.
+  // m.txt is held locked by the test for a while (a conversion waits for the
+  // lock on its destination): the run lasts as long as the test wants, whatever
+  // the machine's speed.
   const std::string out = dir / "out";
   ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
-  ASSERT_EQ(::mkfifo((out + "/m.txt").c_str(), 0644), 0);
-  const int fifo = ::open((out + "/m.txt").c_str(), O_RDONLY | O_NONBLOCK);
-  ASSERT_GE(fifo, 0);
+  const int held = ::open((out + "/m.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
 
   std::vector<std::string> args = GetParam().options;
   args.insert(args.end(), {"-j", "1", dir / "src", out});
   CommandProcess process(test::ConvertProgram(), args, GetParam().stream);
   std::this_thread::sleep_for(std::chrono::milliseconds(900));
-  ::fcntl(fifo, F_SETFL, 0);
-  std::string drained;
-  char buffer[65536];
-  for (ssize_t got; (got = ::read(fifo, buffer, sizeof buffer)) > 0;) {
-    drained.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fifo);
+  ::close(held);
   const test::Finished run = process.Wait();
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(drained == test::IconvConverted(text));
+  EXPECT_TRUE(test::ReadFile(out + "/m.txt") == test::IconvConverted(text));
 
   const std::string summary = test::SummaryLines(101, 0);
   if (!GetParam().shown) {

@@ -45,7 +45,9 @@ TEST_F(Progress, ReportedAfterEveryBlockUpToTheWholeFile) {
                       {(1 << 19) - 1, total}, {(1 << 20) - 1, total}, {total, total}}));
 }
 
-TEST_F(Progress, StoppedBetweenBlocksLeavesNoFileAndNoNotice) {
+// A file the conversion created is removed; one that was there is emptied (it may
+// be a source seen through a mirror, so it is never removed).
+TEST_F(Progress, StoppedBetweenBlocksLeavesNoPartOfTheTextAndNoNotice) {
   for (const bool existing : {false, true}) {
     SCOPED_TRACE(existing ? "replacing a file" : "a new file");
     if (existing) test::WriteFile(destination_, "old");
@@ -54,7 +56,11 @@ TEST_F(Progress, StoppedBetweenBlocksLeavesNoFileAndNoNotice) {
     EXPECT_EQ(Convert(kThreeBlocks), -1);
     EXPECT_EQ(calls, 2);
     struct stat status;
-    EXPECT_NE(::stat(destination_.c_str(), &status), 0) << "a partial file was left";
+    if (existing) {
+      EXPECT_EQ(test::ReadFile(destination_), "") << "a partial file was left";
+    } else {
+      EXPECT_NE(::stat(destination_.c_str(), &status), 0) << "a partial file was left";
+    }
     EXPECT_TRUE(notices_.notices().empty());
   }
 }

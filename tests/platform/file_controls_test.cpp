@@ -103,7 +103,7 @@ TEST(FileListBox, NameThatIsNotUtf8KeepsItsBytes) {
   list.SetMask("*.txt");
   list.SetDirectory(dir.path());
   ASSERT_EQ(Names(list), (Strings{name}));
-  EXPECT_EQ(Shown(list), (Strings{"\uFFFD\uFFFD\uFFFD\uFFFD.txt"}));
+  EXPECT_EQ(Shown(list), (Strings{"你好.txt"}));
   EXPECT_EQ(test::ReadFile(dir / list.Name(0)), "x");
 }
 
@@ -197,6 +197,25 @@ TEST(DriveComboBox, ChoosingAFileSystemMovesToWhereItWasLeft) {
   drives.SetDrive(volume);
   EXPECT_EQ(directories.Directory(), volume + "/deep");
   EXPECT_EQ(drives.Drive(), volume);
+}
+
+// A mount point whose path is not UTF-8 (GBK bytes) is listed like any other,
+// shown readably.
+TEST(DriveComboBox, ListsAMountPointWhosePathIsNotUtf8) {
+  test::TempDir dir;
+  const std::string volume = dir / "\xB8\xE8\xB4\xCA";  // 歌词 in GBK
+  ASSERT_EQ(::mkdir(volume.c_str(), 0755), 0);
+  const test::TmpfsMount mount(volume, "size=1m");
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+
+  TDriveComboBox drives;
+  TDirectoryListBox directories;
+  drives.SetDirList(&directories);
+  ASSERT_TRUE(directories.SetDirectory(dir.path()));
+  drives.SetDrive(volume);
+  EXPECT_EQ(directories.Directory(), volume);
+  EXPECT_EQ(drives.Drive(), volume);
+  EXPECT_EQ(drives.currentText().toStdString(), dir.path() + "/\uFFFD\uFFFD\uFFFD\uFFFD");
 }
 
 }  // namespace
