@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
 
     TForm1 form;
     Form1 = &form;
+    platform::InstallQtMessageBox(&form);  // notices from now on over the window
     form.show();
     TApplication::exec();
     Form1 = nullptr;

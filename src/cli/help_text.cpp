@@ -34,7 +34,7 @@ std::string HelpText() {
   1    有文件转换失败或被拒绝
   2    无法开始: 用法错误、SOURCE 不存在或无法读取、SOURCE 与 DEST 为同一文件夹、
        DEST 无法创建
-  130  被 SIGINT 中断；143  被 SIGTERM 中断
+  130  被 SIGINT 中断；143  被 SIGTERM 中断；129  终端关闭（SIGHUP）
 
 示例:
   quillmere-convert 歌词 歌词-unicode

@@ -1,5 +1,7 @@
 // SIGINT and SIGTERM ask the command to stop: the files being written are
 // removed, what was done is summed up, and the exit status tells which signal.
+// SIGHUP (its terminal closed) does the same, so that no partial file is left
+// then either.
 #pragma once
 
 namespace cli {

@@ -5,6 +5,7 @@
 
 #include "listing/directory_entries.h"
 #include "listing/path.h"
+#include "platform/beep.h"
 #include "platform/file_list_box.h"
 #include "platform/shown_name.h"
 
@@ -89,5 +90,7 @@ void TDirectoryListBox::ShowEntries(const std::vector<std::string>& subdirectori
 }
 
 void TDirectoryListBox::OpenEntry(QListWidgetItem* item) {
-  if (item) SetDirectory(item->data(kPathRole).toByteArray().toStdString());
+  if (item && !SetDirectory(item->data(kPathRole).toByteArray().toStdString())) {
+    platform::Beep();
+  }
 }

@@ -1,7 +1,8 @@
 // The directory list of a folder panel: the path from "/" down to Directory()
 // (open folders, indented by depth), then Directory()'s subdirectories (closed
 // folders, sorted, hidden ones left out). Opening an entry (double-click or Enter)
-// moves there.
+// moves there; a folder that cannot be read is not entered: the list stays where
+// it is and the system beeps.
 //
 // When the directory changes, the linked file list's Directory is set first, then
 // the drive selector follows, and only then OnChange runs, so that a handler sees

@@ -1,5 +1,6 @@
 #include "platform/drive_combo_box.h"
 
+#include <QAccessibleWidget>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <algorithm>
@@ -34,6 +35,31 @@ std::vector<Volume> MountedVolumes() {
   return volumes;
 }
 
+// What a screen reader is told of a drive selector: its accessible name as its
+// name (the platform's combo box gives its shown text as its name on Linux) and
+// the file system shown as its value.
+class DriveSelectorAccessible : public QAccessibleWidget {
+ public:
+  explicit DriveSelectorAccessible(QWidget* widget)
+      : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    const auto* selector = static_cast<const QComboBox*>(widget());
+    if (t == QAccessible::Name && !selector->accessibleName().isEmpty()) {
+      return selector->accessibleName();
+    }
+    if (t == QAccessible::Value || t == QAccessible::Name) return selector->currentText();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* DriveSelectorAccessibleFactory(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("TDriveComboBox") && object && object->isWidgetType()) {
+    return new DriveSelectorAccessible(static_cast<QWidget*>(object));
+  }
+  return nullptr;
+}
+
 bool IsWithin(const std::string& path, const std::string& root) {
   if (root == "/") return true;
   return path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/');
@@ -42,6 +68,11 @@ bool IsWithin(const std::string& path, const std::string& root) {
 }  // namespace
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
+  static const bool factory_installed = [] {
+    QAccessible::installFactory(DriveSelectorAccessibleFactory);
+    return true;
+  }();
+  (void)factory_installed;
   ReadVolumes();
   connect(this, &QComboBox::activated, this, &TDriveComboBox::Choose);
 }

@@ -15,6 +15,7 @@
 #include "convert/run_notices.h"
 #include "listing/path.h"
 #include "ui/main.h"
+#include "ui/run_progress.h"
 
 namespace {
 
@@ -76,8 +77,10 @@ void TForm1::ConvertBtnClick(QObject*) {
   int failures = 0;
   {
     const BusyCursor busy;
+    ui::RunProgress progress(this, SFileLB->count(), progress_timing);
     for (int index = 0; index < SFileLB->count(); ++index) {
       const std::string& name = SFileLB->Name(index);
+      if (!progress.NextFile(index, name)) break;  // 取消: the run stops before this file
       const std::string source = listing::JoinPath(source_dir, name);
       // Only the highlighted entry is looked for first: the user pointed at it, so
       // its loss ends the run; any other missing file is the routine's failure.
@@ -85,7 +88,10 @@ void TForm1::ConvertBtnClick(QObject*) {
         convert::MessageBox(notice::kFileMissing, notice::kCaption);
         break;
       }
-      if (ConvertFileToUnicode(source, listing::JoinPath(destination_dir, name)) == 0) {
+      const int result = ConvertFileToUnicode(source, listing::JoinPath(destination_dir, name));
+      // Stopped inside the file: it was not written and counts as neither.
+      if (progress.StoppedInsideFile()) break;
+      if (result == 0) {
         ++successes;
       } else {
         ++failures;

@@ -2,6 +2,7 @@
 // its filter and its directory.
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 
 #include "listing/masks.h"
@@ -9,6 +10,10 @@
 
 void TForm1::ShowFileCount(const TFileListBox* files, QLabel* sum) {
   sum->setText(QStringLiteral("文件总数: ") + QString::number(files->count()));
+  // A screen reader reads the count with the panel it belongs to.
+  if (const auto* box = qobject_cast<const QGroupBox*>(sum->parentWidget())) {
+    sum->setAccessibleName(box->title() + QLatin1Char(' ') + sum->text());
+  }
 }
 
 void TForm1::ApplyFilter(const QCheckBox* filter, TFileListBox* files) {

@@ -5,9 +5,9 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 
 #include "listing/masks.h"
+#include "platform/folder_drop.h"
 #include "ui/main.h"
 
 TForm1* Form1 = nullptr;
@@ -35,6 +35,18 @@ void CreatePanel(QGroupBox* box, TDriveComboBox*& drive, TDirectoryListBox*& dir
   drive->SetDirList(directories);
   directories->SetFileList(files);
   directories->SetDirectory(".");
+
+  // A folder or file dropped from a file manager onto either list moves the panel.
+  platform::AcceptFolderDrops(directories, directories);
+  platform::AcceptFolderDrops(files, directories);
+
+  // What a screen reader says of each control: its panel, then what it is.
+  const QString panel = box->title() + QLatin1Char(' ');
+  box->setAccessibleName(box->title());
+  drive->setAccessibleName(panel + QStringLiteral("驱动器"));
+  directories->setAccessibleName(panel + QStringLiteral("目录列表"));
+  files->setAccessibleName(panel + QStringLiteral("文件列表"));
+  filter->setAccessibleName(panel + filter->text());
 }
 
 }  // namespace
@@ -50,7 +62,8 @@ TForm1::TForm1() {
   font.setPixelSize(11);
   setFont(font);
 
-  ConvertBtn = new QPushButton(QStringLiteral("转换"), this);
+  ConvertBtn = new TButton(QStringLiteral("转换"), this);
+  ConvertBtn->setAccessibleName(ConvertBtn->text());
   ConvertBtn->setGeometry(240, 376, 75, 25);
   GroupBox1 = new QGroupBox(QStringLiteral("源路径"), this);
   GroupBox1->setGeometry(8, 8, 265, 353);

@@ -1,5 +1,5 @@
-// SIGINT and SIGTERM in the middle of a large file: the file being written is
-// removed, what was done is summed up, and the status tells the signal.
+// SIGINT and SIGTERM (and SIGHUP) in the middle of a large file: the file being
+// written is removed, what was done is summed up, and the status tells the signal.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -79,7 +79,11 @@ TEST_P(Interrupted, FilterWaitingForInput) {
                                  8));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM),
-                         [](const auto& info) { return info.param == SIGINT ? "Int" : "Term"; });
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return info.param == SIGINT    ? "Int"
+                                  : info.param == SIGTERM ? "Term"
+                                                          : "Hup";
+                         });
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(ConvertFile, RefusalLeavesAnExistingDestinationAlone) {
 TEST_F(ConvertFile, PathInNoticeIsShownReadably) {
   source_ = src_ + "/\xC4\xE3<b>.txt";
   EXPECT_EQ(Convert("\xFE\xFF"), -1);
-  EXPECT_EQ(notices_.notices(), Only(src_ + "/\uFFFD\uFFFD<b>.txt\n是unicode文件"));
+  EXPECT_EQ(notices_.notices(), Only(src_ + "/你<b>.txt\n是unicode文件"));
 }
 
 TEST_F(ConvertFile, ReplacesAnExistingDestination) {

@@ -47,6 +47,7 @@ expected[quillmere]="/usr/bin/quillmere
 /usr/share/man/man1/quillmere.1.gz
 /usr/share/metainfo/io.github.quillmere.Quillmere.metainfo.xml"
 expected[quillmere-convert]="/usr/bin/quillmere-convert
+/usr/share/bash-completion/completions/quillmere-convert
 /usr/share/doc/quillmere-convert/changelog.gz
 /usr/share/doc/quillmere-convert/copyright
 /usr/share/man/man1/quillmere-convert.1.gz"

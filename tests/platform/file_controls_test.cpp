@@ -103,7 +103,7 @@ TEST(FileListBox, NameThatIsNotUtf8KeepsItsBytes) {
   list.SetMask("*.txt");
   list.SetDirectory(dir.path());
   ASSERT_EQ(Names(list), (Strings{name}));
-  EXPECT_EQ(Shown(list), (Strings{"\uFFFD\uFFFD\uFFFD\uFFFD.txt"}));
+  EXPECT_EQ(Shown(list), (Strings{"你好.txt"}));
   EXPECT_EQ(test::ReadFile(dir / list.Name(0)), "x");
 }
 
@@ -215,7 +215,8 @@ TEST(DriveComboBox, ListsAMountPointWhosePathIsNotUtf8) {
   drives.SetDrive(volume);
   EXPECT_EQ(directories.Directory(), volume);
   EXPECT_EQ(drives.Drive(), volume);
-  EXPECT_EQ(drives.currentText().toStdString(), dir.path() + "/\uFFFD\uFFFD\uFFFD\uFFFD");
+  EXPECT_EQ(drives.currentText().toStdString(),
+            dir.path() + "/歌词");  // shown as code page 936, as names are
 }
 
 }  // namespace

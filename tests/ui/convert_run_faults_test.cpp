@@ -48,7 +48,7 @@ TEST_F(ConvertRun, AwkwardNamesConvertToTheSameName) {
   Convert();
   EXPECT_EQ(
       notices_.notices(),
-      (Notices{{src_ + "/\uFFFD\uFFFD\uFFFD\uFFFD.lrc\n是unicode文件", "提示"}, Summary(5, 1)}));
+      (Notices{{src_ + "/歌词.lrc\n是unicode文件", "提示"}, Summary(5, 1)}));
   for (const auto& [name, bytes] : files) {
     if (name == not_utf8) {
       EXPECT_FALSE(test::Exists(out_ + "/" + name));
