@@ -65,7 +65,7 @@ class RoutineHandlers {
   }
 
   // A stop signal ends the conversion at its next block: the routine then
-  // removes what it wrote.
+  // leaves no part of what it wrote.
   static bool Progress(std::uint64_t bytes_done, std::uint64_t) {
     if (JobContext* context = current_job) {
       if (bytes_done > context->reported) {
