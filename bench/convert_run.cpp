@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/message_box.h"
+#include "convert/message_box.h"
 #include "ui/main.h"
 
 int main(int argc, char** argv) {

@@ -18,6 +18,6 @@ int main(int argc, char** argv) {
   TFileListBox list;
   list.SetMask("*.txt;*.lrc;*.ini");
   list.SetDirectory(argv[1]);
-  std::printf("%d\n", list.Count());
+  std::printf("%d\n", list.count());
   return 0;
 }

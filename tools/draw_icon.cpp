@@ -1,59 +1,130 @@
-// Draws the application icon (a page of text with a blue arrow) and writes it as a
-// 256-colour PNG of the size asked for:  draw_icon SIZE OUTPUT.png
+// Draws the application icon (a page of text with a blue arrow), from one description
+// of its shapes on a 32 x 32 grid, either as a 256-colour PNG of the size asked for or
+// as a scalable SVG:
+//   draw_icon SIZE OUTPUT.png
+//   draw_icon svg OUTPUT.svg
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
 
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: draw_icon SIZE OUTPUT.png\n");
-    return 2;
-  }
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  const int size = std::atoi(argv[1]);
-  const qreal s = size / 32.0;
+namespace {
 
+struct Point {
+  double x, y;
+};
+
+// A filled polygon (no fill when fill is 0) and/or an outline or line (none when
+// stroke_width is 0). Outlines and lines have Qt's default square caps and bevel joins.
+struct Shape {
+  std::vector<Point> points;
+  bool closed;
+  unsigned fill;  // 0xRRGGBB, or 0 for none
+  unsigned stroke;
+  double stroke_width;
+};
+
+constexpr unsigned kOutline = 0x404040;
+constexpr unsigned kPaper = 0xFDFBF2;
+constexpr unsigned kFold = 0xD8D4C4;
+constexpr unsigned kLegacyText = 0xC02020;  // lines of text in red, as the legacy file holds them
+constexpr unsigned kArrow = 0x2060C0;       // the arrow of the conversion
+
+std::vector<Shape> IconShapes() {
+  std::vector<Shape> shapes = {
+      // The page, with its corner folded.
+      {{{5, 2}, {21, 2}, {27, 8}, {27, 30}, {5, 30}}, true, kPaper, kOutline, 1.5},
+      {{{21, 2}, {21, 8}, {27, 8}}, true, kFold, kOutline, 1.5},
+  };
+  for (double y : {8, 12}) shapes.push_back({{{8, y}, {18, y}}, false, 0, kLegacyText, 2.0});
+  for (double y : {16, 20}) shapes.push_back({{{8, y}, {24, y}}, false, 0, kLegacyText, 2.0});
+  shapes.push_back(
+      {{{8, 23}, {17, 23}, {17, 20}, {24, 25.5}, {17, 31}, {17, 28}, {8, 28}}, true, kArrow, 0, 0});
+  return shapes;
+}
+
+QColor Colour(unsigned rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+int WritePng(int size, const char* output) {
   QImage image(size, size, QImage::Format_ARGB32);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.scale(s, s);
-
-  // The page, with its corner folded.
-  QPainterPath page;
-  page.moveTo(5, 2);
-  page.lineTo(21, 2);
-  page.lineTo(27, 8);
-  page.lineTo(27, 30);
-  page.lineTo(5, 30);
-  page.closeSubpath();
-  painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
-  painter.setBrush(QColor(0xFD, 0xFB, 0xF2));
-  painter.drawPath(page);
-  painter.setBrush(QColor(0xD8, 0xD4, 0xC4));
-  painter.drawPolygon(QPolygonF({QPointF(21, 2), QPointF(21, 8), QPointF(27, 8)}));
-
-  // Lines of text in red, as the legacy file holds them.
-  painter.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2.0));
-  for (int y : {8, 12}) painter.drawLine(QPointF(8, y), QPointF(18, y));
-  for (int y : {16, 20}) painter.drawLine(QPointF(8, y), QPointF(24, y));
-
-  // The arrow of the conversion.
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0x20, 0x60, 0xC0));
-  painter.drawPolygon(
-      QPolygonF({QPointF(8, 23), QPointF(17, 23), QPointF(17, 20), QPointF(24, 25.5),
-                 QPointF(17, 31), QPointF(17, 28), QPointF(8, 28)}));
+  painter.scale(size / 32.0, size / 32.0);
+  for (const Shape& shape : IconShapes()) {
+    QPolygonF polygon;
+    for (const Point& p : shape.points) polygon << QPointF(p.x, p.y);
+    painter.setPen(shape.stroke_width > 0 ? QPen(Colour(shape.stroke), shape.stroke_width)
+                                          : QPen(Qt::NoPen));
+    painter.setBrush(shape.fill ? QBrush(Colour(shape.fill)) : QBrush(Qt::NoBrush));
+    if (shape.closed) {
+      painter.drawPolygon(polygon);
+    } else {
+      painter.drawPolyline(polygon);
+    }
+  }
   painter.end();
 
   const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-  if (!indexed.save(QString::fromLocal8Bit(argv[2]), "PNG")) {
-    std::fprintf(stderr, "draw_icon: cannot write %s\n", argv[2]);
+  if (!indexed.save(QString::fromLocal8Bit(output), "PNG")) {
+    std::fprintf(stderr, "draw_icon: cannot write %s\n", output);
     return 1;
   }
   return 0;
+}
+
+std::string Hex(unsigned rgb) {
+  char text[16];
+  std::snprintf(text, sizeof text, "#%06X", rgb);
+  return text;
+}
+
+int WriteSvg(const char* output) {
+  std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+      "viewBox=\"0 0 32 32\">\n";
+  for (const Shape& shape : IconShapes()) {
+    std::string points;
+    for (const Point& p : shape.points) {
+      char pair[32];
+      std::snprintf(pair, sizeof pair, "%s%g,%g", points.empty() ? "" : " ", p.x, p.y);
+      points += pair;
+    }
+    svg += shape.closed ? "  <polygon" : "  <polyline";
+    svg += " points=\"" + points + "\" fill=\"" + (shape.fill ? Hex(shape.fill) : "none") + "\"";
+    if (shape.stroke_width > 0) {
+      char width[16];
+      std::snprintf(width, sizeof width, "%g", shape.stroke_width);
+      svg += " stroke=\"" + Hex(shape.stroke) + "\" stroke-width=\"" + width +
+             "\" stroke-linecap=\"square\" stroke-linejoin=\"bevel\"";
+    }
+    svg += "/>\n";
+  }
+  svg += "</svg>\n";
+
+  std::FILE* file = std::fopen(output, "wb");
+  const bool written = file && std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+  if (!file || std::fclose(file) != 0 || !written) {
+    std::fprintf(stderr, "draw_icon: cannot write %s\n", output);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: draw_icon SIZE OUTPUT.png | draw_icon svg OUTPUT.svg\n");
+    return 2;
+  }
+  if (std::strcmp(argv[1], "svg") == 0) return WriteSvg(argv[2]);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  return WritePng(std::atoi(argv[1]), argv[2]);
 }

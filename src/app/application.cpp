@@ -1,6 +1,6 @@
 #include "app/application.h"
 
-#include "platform/message_box.h"
+#include "convert/message_box.h"
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -21,5 +21,5 @@ void TApplication::ShowException(std::exception_ptr exception) {
     message = e.what();
   } catch (...) {
   }
-  platform::MessageBox(message, QApplication::applicationName().toStdString());
+  convert::MessageBox(message, QApplication::applicationName().toStdString());
 }

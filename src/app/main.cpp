@@ -1,6 +1,7 @@
 // The program entry: the application object, the main window, the message loop.
 
 #include <QIcon>
+#include <csignal>
 #include <memory>
 
 #include "app/application.h"
@@ -9,6 +10,10 @@
 #include "ui/main.h"
 
 int main(int argc, char** argv) {
+  // A write past a file size limit (ulimit -f) fails with EFBIG, which the
+  // conversion reports as 写入文件失败 and cleans up, instead of ending the
+  // program by SIGXFSZ with a partial file left.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (!app::DisplayAvailable()) return 1;
   std::unique_ptr<TApplication> application;
   try {
@@ -16,6 +21,7 @@ int main(int argc, char** argv) {
     app::StopWatchingDisplay();
     TApplication::setApplicationName(QStringLiteral("Quillmere"));
     TApplication::setApplicationVersion(QStringLiteral(QUILLMERE_VERSION));
+    TApplication::setDesktopFileName(QStringLiteral(QUILLMERE_APP_ID));
     QIcon icon;
     icon.addFile(QStringLiteral(":/icons/16/quillmere.png"));
     icon.addFile(QStringLiteral(":/icons/32/quillmere.png"));
@@ -24,6 +30,7 @@ int main(int argc, char** argv) {
 
     TForm1 form;
     Form1 = &form;
+    platform::InstallQtMessageBox(&form);  // notices from now on over the window
     form.show();
     TApplication::exec();
     Form1 = nullptr;

@@ -1,36 +1,20 @@
 #include "platform/directory_list_box.h"
 
-#include <sys/stat.h>
-
 #include <QStyle>
-#include <optional>
 #include <vector>
 
-#include "platform/directory_entries.h"
+#include "listing/directory_entries.h"
+#include "listing/path.h"
+#include "platform/beep.h"
 #include "platform/file_list_box.h"
-#include "platform/file_mask.h"
-#include "platform/path.h"
+#include "platform/shown_name.h"
 
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
 
-// The visible subdirectories of directory, sorted with letter case ignored; nothing
-// when the directory cannot be listed.
-std::optional<std::vector<std::string>> Subdirectories(const std::string& directory) {
-  const platform::DirectoryHandle dir = platform::OpenDirectory(directory);
-  if (!dir) return std::nullopt;
-  std::vector<std::pair<std::u32string, std::string>> found;
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.front() == '.' || !platform::EntryIs(dir.get(), *entry, S_IFDIR)) continue;
-    found.emplace_back(platform::FoldCase(name), name);
-  }
-  return platform::SortedNames(std::move(found));
-}
-
 QListWidgetItem* Entry(const QIcon& icon, const std::string& path, int depth) {
-  auto* item = new QListWidgetItem(icon, platform::ShownName(platform::BaseName(path)));
+  auto* item = new QListWidgetItem(icon, platform::ShownName(listing::BaseName(path)));
   item->setData(kPathRole, QByteArray::fromStdString(path));
   item->setData(platform::kDepthRole, depth);
   return item;
@@ -56,16 +40,35 @@ void TDirectoryListBox::SetFileList(TFileListBox* file_list) {
 }
 
 bool TDirectoryListBox::SetDirectory(std::string_view directory) {
-  const std::string clean = platform::CleanPath(directory);
+  const std::string clean = listing::CleanPath(directory);
   if (clean == directory_) return true;
-  const auto subdirectories = Subdirectories(clean);
+  const auto subdirectories = listing::ListSubdirectories(clean);
   if (!subdirectories) return false;
   directory_ = clean;
   ShowEntries(*subdirectories);
   if (file_list_) file_list_->SetDirectory(directory_);
   emit DirectoryMoved();
-  if (OnChange) OnChange(this);
+  emit OnChange(this);
   return true;
+}
+
+void TDirectoryListBox::ReadAgain() {
+  if (directory_.empty()) return;
+  for (std::string directory = directory_;; directory = listing::CleanPath(directory + "/..")) {
+    if (const auto subdirectories = listing::ListSubdirectories(directory)) {
+      directory_ = directory;
+      ShowEntries(*subdirectories);
+      if (file_list_ && file_list_->Directory() == directory_) {
+        file_list_->ReadAgain();
+      } else if (file_list_) {
+        file_list_->SetDirectory(directory_);
+      }
+      emit DirectoryMoved();
+      emit OnChange(this);
+      return;
+    }
+    if (directory == "/") return;
+  }
 }
 
 void TDirectoryListBox::ShowEntries(const std::vector<std::string>& subdirectories) {
@@ -82,10 +85,12 @@ void TDirectoryListBox::ShowEntries(const std::vector<std::string>& subdirectori
   }
   setCurrentRow(count() - 1);
   for (const auto& name : subdirectories) {
-    addItem(Entry(closed, platform::JoinPath(directory_, name), depth + 1));
+    addItem(Entry(closed, listing::JoinPath(directory_, name), depth + 1));
   }
 }
 
 void TDirectoryListBox::OpenEntry(QListWidgetItem* item) {
-  if (item) SetDirectory(item->data(kPathRole).toByteArray().toStdString());
+  if (item && !SetDirectory(item->data(kPathRole).toByteArray().toStdString())) {
+    platform::Beep();
+  }
 }

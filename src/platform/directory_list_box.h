@@ -1,7 +1,8 @@
 // The directory list of a folder panel: the path from "/" down to Directory()
 // (open folders, indented by depth), then Directory()'s subdirectories (closed
 // folders, sorted, hidden ones left out). Opening an entry (double-click or Enter)
-// moves there.
+// moves there; a folder that cannot be read is not entered: the list stays where
+// it is and the system beeps.
 //
 // When the directory changes, the linked file list's Directory is set first, then
 // the drive selector follows, and only then OnChange runs, so that a handler sees
@@ -13,7 +14,6 @@
 #include <string_view>
 
 #include "platform/list_item_delegate.h"
-#include "platform/notify_event.h"
 
 class TFileListBox;
 
@@ -27,16 +27,18 @@ class TDirectoryListBox : public QListWidget {
   // Moves to directory. One that cannot be listed is not entered: the list stays
   // where it is and false is returned.
   bool SetDirectory(std::string_view directory);
+  // Lists the directory again, and its file list with it, whatever changed. When
+  // it cannot be listed any more, the nearest folder above it that can is entered.
+  void ReadAgain();
 
-  TFileListBox* FileList() const { return file_list_; }
   void SetFileList(TFileListBox* file_list);
   void SetItemHeight(int height);
-
-  TNotifyEvent OnChange;
 
  signals:
   // The directory has changed and the file list has followed; OnChange comes next.
   void DirectoryMoved();
+  // The directory has changed; the file list and the drive selector have followed.
+  void OnChange(QObject* Sender);
 
  private:
   void ShowEntries(const std::vector<std::string>& subdirectories);
@@ -44,5 +46,5 @@ class TDirectoryListBox : public QListWidget {
 
   std::string directory_;
   TFileListBox* file_list_ = nullptr;
-  platform::ListItemDelegate* delegate_ = new platform::ListItemDelegate(16, this);
+  platform::ListItemDelegate* delegate_ = new platform::ListItemDelegate(this);
 };

@@ -1,13 +1,14 @@
 #include "platform/drive_combo_box.h"
 
-#include <QFile>
+#include <QAccessibleWidget>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 #include <QStyle>
 #include <algorithm>
 
+#include "listing/mounts.h"
+#include "listing/path.h"
 #include "platform/directory_list_box.h"
-#include "platform/path.h"
+#include "platform/shown_name.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ struct Volume {
 
 std::vector<Volume> MountedVolumes() {
   std::vector<Volume> volumes;
-  for (const QStorageInfo& storage : QStorageInfo::mountedVolumes()) {
-    if (!storage.isValid()) continue;
-    volumes.push_back({QFile::encodeName(storage.rootPath()).toStdString(), storage.name()});
+  for (const listing::MountPoint& mount : listing::ReadMountPoints()) {
+    if (!listing::IsVolume(mount)) continue;
+    volumes.push_back({mount.path, platform::ShownName(listing::VolumeLabel(mount))});
   }
   if (std::none_of(volumes.begin(), volumes.end(), [](const Volume& v) { return v.root == "/"; })) {
     volumes.push_back({"/", {}});
@@ -34,6 +35,31 @@ std::vector<Volume> MountedVolumes() {
   return volumes;
 }
 
+// What a screen reader is told of a drive selector: its accessible name as its
+// name (the platform's combo box gives its shown text as its name on Linux) and
+// the file system shown as its value.
+class DriveSelectorAccessible : public QAccessibleWidget {
+ public:
+  explicit DriveSelectorAccessible(QWidget* widget)
+      : QAccessibleWidget(widget, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text t) const override {
+    const auto* selector = static_cast<const QComboBox*>(widget());
+    if (t == QAccessible::Name && !selector->accessibleName().isEmpty()) {
+      return selector->accessibleName();
+    }
+    if (t == QAccessible::Value || t == QAccessible::Name) return selector->currentText();
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* DriveSelectorAccessibleFactory(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("TDriveComboBox") && object && object->isWidgetType()) {
+    return new DriveSelectorAccessible(static_cast<QWidget*>(object));
+  }
+  return nullptr;
+}
+
 bool IsWithin(const std::string& path, const std::string& root) {
   if (root == "/") return true;
   return path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/');
@@ -42,6 +68,11 @@ bool IsWithin(const std::string& path, const std::string& root) {
 }  // namespace
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
+  static const bool factory_installed = [] {
+    QAccessible::installFactory(DriveSelectorAccessibleFactory);
+    return true;
+  }();
+  (void)factory_installed;
   ReadVolumes();
   connect(this, &QComboBox::activated, this, &TDriveComboBox::Choose);
 }
@@ -60,8 +91,13 @@ std::string TDriveComboBox::Drive() const {
 }
 
 void TDriveComboBox::SetDrive(std::string_view root) {
-  const auto it = std::find(roots_.begin(), roots_.end(), platform::CleanPath(root));
+  const auto it = std::find(roots_.begin(), roots_.end(), listing::CleanPath(root));
   if (it != roots_.end()) Choose(static_cast<int>(it - roots_.begin()));
+}
+
+void TDriveComboBox::ReadAgain() {
+  ReadVolumes();
+  if (dir_list_) FollowDirectory();
 }
 
 void TDriveComboBox::showPopup() {

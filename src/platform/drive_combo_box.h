@@ -1,5 +1,6 @@
 // The drive selector of a folder panel: the mounted file systems, "/" first, then
-// by mount path, each shown with its mount path and its label where it has one.
+// by mount path, each shown with its mount path and its label where it has one
+// (listing/mounts.h: paths of any bytes, shown readably).
 //
 // Choosing one moves the linked directory list to the directory last visited on
 // that file system (at first its root). When the directory list moves onto
@@ -21,13 +22,15 @@ class TDriveComboBox : public QComboBox {
  public:
   explicit TDriveComboBox(QWidget* parent = nullptr);
 
-  TDirectoryListBox* DirList() const { return dir_list_; }
   void SetDirList(TDirectoryListBox* dir_list);
 
   // The mount path of the file system shown.
   std::string Drive() const;
   // Chooses the file system mounted at root, as a user's choice does.
   void SetDrive(std::string_view root);
+
+  // Reads the mounted file systems again and shows the one the directory list is on.
+  void ReadAgain();
 
   void showPopup() override;
 

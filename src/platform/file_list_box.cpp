@@ -1,42 +1,16 @@
 #include "platform/file_list_box.h"
 
-#include <sys/stat.h>
-
 #include <QStringList>
 
-#include "platform/directory_entries.h"
-#include "platform/file_mask.h"
-#include "platform/list_item_delegate.h"
-#include "platform/path.h"
-
-namespace {
-
-// The names in directory that the mask lists, each as often as patterns match it,
-// sorted with letter case ignored (names equal but for case in byte order).
-std::vector<std::string> ListedNames(const std::string& directory, const platform::FileMask& mask) {
-  std::vector<std::pair<std::u32string, std::string>> keyed;  // folded name, name
-  const platform::DirectoryHandle dir = platform::OpenDirectory(directory);
-  if (!dir) return {};
-  while (const dirent* entry = ::readdir(dir.get())) {
-    const std::string_view name = entry->d_name;
-    if (name.front() == '.') continue;  // hidden, and "." and ".."
-    std::u32string folded = platform::FoldCase(name);
-    const int matches = mask.MatchCount(folded);
-    if (matches == 0 || !platform::EntryIs(dir.get(), *entry, S_IFREG)) continue;
-    keyed.insert(keyed.end(), matches, {std::move(folded), std::string(name)});
-  }
-  return platform::SortedNames(std::move(keyed));
-}
-
-}  // namespace
+#include "listing/directory_entries.h"
+#include "listing/path.h"
+#include "platform/shown_name.h"
 
 TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
   setItemDelegate(delegate_);
-  connect(this, &QListWidget::itemSelectionChanged, this, [this] {
-    if (OnChange) OnChange(this);
-  });
+  connect(this, &QListWidget::itemSelectionChanged, this, [this] { emit OnChange(this); });
 }
 
 void TFileListBox::SetItemHeight(int height) {
@@ -45,7 +19,7 @@ void TFileListBox::SetItemHeight(int height) {
 }
 
 void TFileListBox::SetDirectory(std::string_view directory) {
-  const std::string clean = platform::CleanPath(directory);
+  const std::string clean = listing::CleanPath(directory);
   if (clean == directory_) return;
   directory_ = clean;
   ReadFileNames();
@@ -70,11 +44,17 @@ void TFileListBox::SetItemIndex(int index) {
   }
 }
 
+void TFileListBox::ReadAgain() { ReadFileNames(); }
+
+bool TFileListBox::ListsItsDirectory() const {
+  return listed_.has_value() && listed_ == listing::IdentityOf(directory_);
+}
+
 void TFileListBox::ReadFileNames() {
-  names_ = directory_.empty() ? std::vector<std::string>()
-                              : ListedNames(directory_, platform::FileMask(mask_));
+  listed_ = directory_.empty() ? std::nullopt : listing::IdentityOf(directory_);
+  names_ = directory_.empty() ? std::vector<std::string>() : listing::ListFiles(directory_, mask_);
   QStringList shown;
-  shown.reserve(Count());
+  shown.reserve(static_cast<qsizetype>(names_.size()));
   for (const auto& name : names_) shown.push_back(platform::ShownName(name));
   const QSignalBlocker quiet(this);
   clear();

@@ -4,24 +4,20 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QScopedValueRollback>
+#include <vector>
 
+#include "convert/conversion_run.h"
 #include "convert/convert_file.h"
+#include "convert/message_box.h"
 #include "convert/notices.h"
-#include "platform/message_box.h"
-#include "platform/path.h"
+#include "convert/run_notices.h"
+#include "listing/path.h"
 #include "ui/main.h"
-#include "ui/run_notices.h"
+#include "ui/run_progress.h"
 
 namespace {
-
-// True when both paths name the same directory on disk, whatever their text
-// (a link, a bind mount, a file system that ignores letter case).
-bool SameDirectoryOnDisk(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 // A file, not a directory, exists under path.
 bool FileExists(const std::string& path) {
@@ -40,21 +36,40 @@ class BusyCursor {
 
 }  // namespace
 
+void TForm1::ReadPanelsAgain() {
+  SDriveCB->ReadAgain();
+  DDriveCB->ReadAgain();
+  SDirectoryLB->ReadAgain();
+  DDirectoryLB->ReadAgain();
+}
+
 void TForm1::ConvertBtnClick(QObject*) {
   // Notices are application-modal, so the window takes no input during a run;
   // this guard keeps a run from ever starting inside another all the same.
   if (running_) return;
   const QScopedValueRollback running(running_, true);
 
-  STxtCheckBox->SetChecked(true);
-  if (SFileLB->Count() == 0) {
-    platform::MessageBox(notice::kNothingToConvert, notice::kCaption);
+  STxtCheckBox->setChecked(true);
+  if (SFileLB->count() == 0) {
+    convert::MessageBox(notice::kNothingToConvert, notice::kCaption);
+    return;
+  }
+  // Another folder has taken the destination's place since it was listed (its
+  // volume was unmounted, say): nothing is converted; both panels are read again,
+  // so that the user sees where the files would now go, and decides again.
+  if (!DFileLB->ListsItsDirectory()) {
+    ReadPanelsAgain();
     return;
   }
   const std::string source_dir = SFileLB->Directory();
   const std::string destination_dir = DFileLB->Directory();
-  if (source_dir == destination_dir || SameDirectoryOnDisk(source_dir, destination_dir)) {
-    platform::MessageBox(notice::kSameDirectory, notice::kCaption);
+  std::vector<std::string> sources;
+  for (int index = 0; index < SFileLB->count(); ++index) {
+    sources.push_back(listing::JoinPath(source_dir, SFileLB->Name(index)));
+  }
+  convert::ConversionRun run(source_dir, destination_dir, sources);
+  if (run.DestinationIsSource()) {
+    convert::MessageBox(notice::kSameDirectory, notice::kCaption);
     return;
   }
 
@@ -62,22 +77,35 @@ void TForm1::ConvertBtnClick(QObject*) {
   int failures = 0;
   {
     const BusyCursor busy;
-    for (int index = 0; index < SFileLB->Count(); ++index) {
-      const std::string& name = SFileLB->Item(index);
-      const std::string source = platform::JoinPath(source_dir, name);
+    ui::RunProgress progress(this, SFileLB->count(), progress_timing);
+    for (int index = 0; index < SFileLB->count(); ++index) {
+      const std::string& name = SFileLB->Name(index);
+      if (!progress.NextFile(index, name)) break;  // 取消: the run stops before this file
+      const std::string source = listing::JoinPath(source_dir, name);
+      // Only the highlighted entry is looked for first: the user pointed at it, so
+      // its loss ends the run; any other missing file is the routine's failure.
       if (index == SFileLB->ItemIndex() && !FileExists(source)) {
-        platform::MessageBox(notice::kFileMissing, notice::kCaption);
+        convert::MessageBox(notice::kFileMissing, notice::kCaption);
         break;
       }
-      if (ConvertFileToUnicode(source, platform::JoinPath(destination_dir, name)) == 0) {
+      const int result = ConvertFileToUnicode(source, listing::JoinPath(destination_dir, name));
+      // Stopped inside the file: it was not written and counts as neither.
+      if (progress.StoppedInsideFile()) break;
+      if (result == 0) {
         ++successes;
       } else {
         ++failures;
       }
     }
+    // What was written is on the disk before the summary says so: a write that
+    // fails only now (a stick pulled out, a disk full underneath) is a failure.
+    if (!run.Flush()) {
+      convert::MessageBox(notice::kWriteFailed, notice::kCaption);
+      ++failures;
+    }
   }
 
-  DTxtCheckBox->SetChecked(false);
-  DTxtCheckBox->SetChecked(true);
-  platform::MessageBox(notice::Summary(successes, failures), notice::kSummaryCaption);
+  DTxtCheckBox->setChecked(false);
+  DTxtCheckBox->setChecked(true);
+  convert::MessageBox(notice::Summary(successes, failures), notice::kSummaryCaption);
 }

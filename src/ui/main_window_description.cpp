@@ -1,15 +1,14 @@
 // The main window's description: its properties, its controls with their places,
 // links and settings, the tab order and the handlers bound to the events.
 
+#include <QCheckBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 
-#include "platform/notify_event.h"
-#include "platform/path.h"
+#include "listing/masks.h"
+#include "platform/folder_drop.h"
 #include "ui/main.h"
-#include "ui/masks.h"
 
 TForm1* Form1 = nullptr;
 
@@ -17,7 +16,7 @@ namespace {
 
 // Both group boxes hold a panel laid out the same way.
 void CreatePanel(QGroupBox* box, TDriveComboBox*& drive, TDirectoryListBox*& directories,
-                 TFileListBox*& files, TCheckBox*& filter, QLabel*& sum) {
+                 TFileListBox*& files, QCheckBox*& filter, QLabel*& sum) {
   sum = new QLabel(QStringLiteral("文件总数:"), box);
   sum->setGeometry(144, 328, 105, 13);
   directories = new TDirectoryListBox(box);
@@ -28,14 +27,26 @@ void CreatePanel(QGroupBox* box, TDriveComboBox*& drive, TDirectoryListBox*& dir
   files = new TFileListBox(box);
   files->setGeometry(16, 216, 233, 105);
   files->SetItemHeight(13);
-  files->SetMask(kTextFilesMask);
-  filter = new TCheckBox(QStringLiteral("只显示文本文件"), box);
+  files->SetMask(listing::kTextFilesMask);
+  filter = new QCheckBox(QStringLiteral("只显示文本文件"), box);
   filter->setGeometry(16, 328, 121, 17);
-  filter->SetChecked(true);
+  filter->setChecked(true);
 
   drive->SetDirList(directories);
   directories->SetFileList(files);
-  directories->SetDirectory(platform::CleanPath("."));
+  directories->SetDirectory(".");
+
+  // A folder or file dropped from a file manager onto either list moves the panel.
+  platform::AcceptFolderDrops(directories, directories);
+  platform::AcceptFolderDrops(files, directories);
+
+  // What a screen reader says of each control: its panel, then what it is.
+  const QString panel = box->title() + QLatin1Char(' ');
+  box->setAccessibleName(box->title());
+  drive->setAccessibleName(panel + QStringLiteral("驱动器"));
+  directories->setAccessibleName(panel + QStringLiteral("目录列表"));
+  files->setAccessibleName(panel + QStringLiteral("文件列表"));
+  filter->setAccessibleName(panel + filter->text());
 }
 
 }  // namespace
@@ -51,7 +62,8 @@ TForm1::TForm1() {
   font.setPixelSize(11);
   setFont(font);
 
-  ConvertBtn = new QPushButton(QStringLiteral("转换"), this);
+  ConvertBtn = new TButton(QStringLiteral("转换"), this);
+  ConvertBtn->setAccessibleName(ConvertBtn->text());
   ConvertBtn->setGeometry(240, 376, 75, 25);
   GroupBox1 = new QGroupBox(QStringLiteral("源路径"), this);
   GroupBox1->setGeometry(8, 8, 265, 353);
@@ -84,12 +96,14 @@ TForm1::TForm1() {
     setTabOrder(order[i], order[i + 1]);
   }
 
+  // The handlers. A check box's click handler runs on every change of its state,
+  // from the user or from code alike, and only then.
   connect(ConvertBtn, &QPushButton::clicked, this, [this] { ConvertBtnClick(ConvertBtn); });
-  SDirectoryLB->OnChange = Bind(this, &TForm1::SDirectoryLBChange);
-  SFileLB->OnChange = Bind(this, &TForm1::SFileLBChange);
-  STxtCheckBox->OnClick = Bind(this, &TForm1::STxtCheckBoxClick);
-  DDirectoryLB->OnChange = Bind(this, &TForm1::DDirectoryLBChange);
-  DTxtCheckBox->OnClick = Bind(this, &TForm1::DTxtCheckBoxClick);
+  connect(SDirectoryLB, &TDirectoryListBox::OnChange, this, &TForm1::SDirectoryLBChange);
+  connect(SFileLB, &TFileListBox::OnChange, this, &TForm1::SFileLBChange);
+  connect(STxtCheckBox, &QCheckBox::toggled, this, [this] { STxtCheckBoxClick(STxtCheckBox); });
+  connect(DDirectoryLB, &TDirectoryListBox::OnChange, this, &TForm1::DDirectoryLBChange);
+  connect(DTxtCheckBox, &QCheckBox::toggled, this, [this] { DTxtCheckBoxClick(DTxtCheckBox); });
 
   FormCreate(this);
 }

@@ -7,10 +7,10 @@
 
 #include <QEvent>
 #include <QTimer>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "support/notice_recorder.h"
+#include "support/offscreen.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ TEST(Application, ExceptionFromAHandlerIsShownAndTheLoopGoesOn) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  test::UseOffscreenPlatformUnlessTold();
   ::testing::InitGoogleTest(&argc, argv);
   TApplication application(argc, argv);
   TApplication::setApplicationName(QStringLiteral("Quillmere"));

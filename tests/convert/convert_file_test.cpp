@@ -10,6 +10,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +23,13 @@ using test::Notice;
 namespace {
 
 const std::string kMark = "\xFF\xFE";
+
+// The conversion of ASCII text: the mark, then every byte widened.
+std::string Widened(const std::string& text) {
+  std::string out = kMark;
+  for (const char c : text) (out += c) += '\0';
+  return out;
+}
 
 class ConvertFile : public test::ConversionTest {};
 
@@ -73,7 +81,7 @@ TEST_F(ConvertFile, RefusalLeavesAnExistingDestinationAlone) {
 TEST_F(ConvertFile, PathInNoticeIsShownReadably) {
   source_ = src_ + "/\xC4\xE3<b>.txt";
   EXPECT_EQ(Convert("\xFE\xFF"), -1);
-  EXPECT_EQ(notices_.notices(), Only(src_ + "/\uFFFD\uFFFD<b>.txt\n是unicode文件"));
+  EXPECT_EQ(notices_.notices(), Only(src_ + "/你<b>.txt\n是unicode文件"));
 }
 
 TEST_F(ConvertFile, ReplacesAnExistingDestination) {
@@ -153,14 +161,76 @@ TEST_F(ConvertFile, ReadOnlyDestinationIsLeftUntouchedEvenForRoot) {
   EXPECT_EQ(test::ReadFile(destination_), "old");
 }
 
-TEST_F(ConvertFile, FailedWriteLeavesNoFile) {
-  ASSERT_EQ(::symlink("/dev/full", destination_.c_str()), 0);
-  EXPECT_EQ(Convert("abc"), -1);
-  EXPECT_EQ(notices_.notices(), Only("写入文件失败"));
-  EXPECT_EQ(test::ListDirectory(dst_), "out.txt");  // the link, not a file
-  struct stat status;
-  ASSERT_EQ(::lstat(destination_.c_str(), &status), 0);
-  EXPECT_TRUE(S_ISLNK(status.st_mode));
+// A write that fails part-way (here at a file size limit) leaves no part of the
+// text. A file the conversion created is removed; a file that was there already,
+// or the file a link leads to, may be a source seen through a mirror: it is
+// emptied, never removed.
+TEST_F(ConvertFile, FailedWriteLeavesNoPartOfTheText) {
+  const std::string elsewhere = dir_ / "elsewhere.txt";
+  test::WriteFile(source_, std::string(100'000, 'a'));
+  const struct {
+    const char* name;
+    const char* there;  // at the destination before: "", "file" or "link" (to elsewhere)
+    const char* left;   // the destination folder afterwards
+  } cases[] = {
+      {"a new file", "", ""},
+      {"a file that was there", "file", "out.txt"},
+      {"a link to a file", "link", "out.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::WriteFile(elsewhere, "old");
+    if (c.there == "file"s) test::WriteFile(destination_, "old");
+    if (c.there == "link"s) {
+      ASSERT_EQ(::symlink(elsewhere.c_str(), destination_.c_str()), 0);
+    }
+    rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);  // the write fails with EFBIG
+    rlimit limit = saved;
+    limit.rlim_cur = 16 << 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    notices_.clear();
+    const int result = Run(source_, destination_);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(notices_.notices(), Only("写入文件失败"));
+    EXPECT_EQ(test::ListDirectory(dst_), c.left);
+    if (c.there == "file"s) {
+      EXPECT_EQ(test::ReadFile(destination_), "");
+    }
+    struct stat status;
+    if (c.there == "link"s) {
+      ASSERT_EQ(::lstat(destination_.c_str(), &status), 0);
+      EXPECT_TRUE(S_ISLNK(status.st_mode));
+    }
+    EXPECT_EQ(test::ReadFile(elsewhere), c.there == "link"s ? "" : "old");
+    ::unlink(destination_.c_str());
+  }
+}
+
+// Files that report a size of 0 and still hold text (/proc): read until the end,
+// not just the reported length. /proc/self/smaps takes several reads.
+TEST_F(ConvertFile, ReadsToTheEndNotJustTheReportedSize) {
+  const std::string version = test::ReadFile("/proc/version");
+  EXPECT_EQ(Run("/proc/version", destination_), 0);
+  EXPECT_EQ(test::ReadFile(destination_), Widened(version));
+  const struct {
+    const char* path;
+    const char* starts;
+    std::size_t at_least;  // bytes of text
+  } cases[] = {{"/proc/self/status", "Name:\t", 100}, {"/proc/self/smaps", "", 16 << 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(Run(c.path, destination_), 0);
+    const std::string written = test::ReadFile(destination_);
+    EXPECT_TRUE(written.starts_with(Widened(c.starts)));
+    EXPECT_GE(written.size(), 2 + 2 * c.at_least);
+    EXPECT_TRUE(written.ends_with("\n\0"s));
+  }
+  EXPECT_TRUE(notices_.notices().empty());
 }
 
 TEST_F(ConvertFile, ShortReadIsAFailure) {
@@ -188,7 +258,7 @@ TEST_F(ConvertFile, BufferThatCannotBeAllocated) {
   const test::Snapshot before = test::TakeSnapshot(src_);
   EXPECT_EXIT(
       {
-        platform::SetMessageBoxHandler({});  // notices to standard error, read by the test
+        convert::SetMessageBoxHandler({});  // notices to standard error, read by the test
         LimitAddressSpace(512ull << 20);
         _exit(ConvertFileToUnicode(source_, destination_) == -1 && !test::Exists(destination_) ? 0
                                                                                                : 1);

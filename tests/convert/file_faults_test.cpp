@@ -59,13 +59,20 @@ TEST_F(FileFaults, DestinationFileSystemFullOrReadOnly) {
       ASSERT_TRUE(mount.MakeReadOnly()) << mount.error();
     }
     test::Snapshot expected = test::TakeSnapshot(dst_);
-    // A failed write removes the destination; a failed creation leaves all as it was.
-    if (c.notice == "写入文件失败"s) expected.erase("out.txt");
-
     notices_.clear();
     EXPECT_EQ(Run(source_, destination_), -1);
     EXPECT_EQ(notices_.notices(), Only(c.notice));
-    EXPECT_EQ(test::TakeSnapshot(dst_), expected);
+    // A failed creation leaves all as it was. A failed write removes the file it
+    // created and empties one that was there (it is never removed).
+    test::Snapshot after = test::TakeSnapshot(dst_);
+    if (c.notice == "写入文件失败"s) {
+      EXPECT_EQ(after.erase("out.txt"), c.existing ? 1u : 0u);
+      if (c.existing) {
+        EXPECT_EQ(test::ReadFile(destination_), "");
+      }
+      expected.erase("out.txt");
+    }
+    EXPECT_EQ(after, expected);
   }
 }
 
@@ -147,7 +154,8 @@ TEST_F(FileFaults, PermissionBitsAsAnUnprivilegedUser) {
 }
 
 // Names are bytes: each converts to the very same name, and a notice that shows
-// the path shows it readably (every byte that is not UTF-8 as U+FFFD).
+// the path shows it readably (a name that is not UTF-8 read as GBK, every byte
+// that is not valid there either as U+FFFD).
 TEST_F(FileFaults, AwkwardNamesKeepTheirNameAndShowReadably) {
   std::string longest;  // 255 bytes, the longest name
   while (longest.size() < 255) longest += "歌";
@@ -161,9 +169,9 @@ TEST_F(FileFaults, AwkwardNamesKeepTheirNameAndShowReadably) {
       {"leading dash", "-rf.txt", "-rf.txt"},
       {"only a dash", "-", "-"},
       {"double dash", "--help.ini", "--help.ini"},
-      {"GBK bytes, not UTF-8", "\xB8\xE8\xB4\xCA.txt", "\uFFFD\uFFFD\uFFFD\uFFFD.txt"},
+      {"GBK bytes, not UTF-8", "\xB8\xE8\xB4\xCA.txt", "歌词.txt"},
       {"a lone FF byte", "a\xFF.txt", "a\uFFFD.txt"},
-      {"UTF-8 cut short", "\xE4\xBD.txt", "\uFFFD\uFFFD.txt"},
+      {"UTF-8 cut short: a GBK pair", "\xE4\xBD.txt", "浣.txt"},
       {"format and shell characters", "%s%n$(x)`y`'\"\\*?.txt", "%s%n$(x)`y`'\"\\*?.txt"},
       {"255 bytes", longest, longest},
   };

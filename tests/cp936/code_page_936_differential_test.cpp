@@ -18,6 +18,7 @@
 
 #include "cp936/code_page_936.h"
 #include "cp936/code_page_936_kernels.h"
+#include "support/first_difference.h"
 
 namespace {
 
@@ -191,8 +192,8 @@ void CheckFill(const Fill& fill, std::string_view text, Expected& expected, std:
   const DecodeProgress got = fill.run(text, out, capacity);
   const std::size_t written = std::min(capacity, expected.units().size());
   ASSERT_EQ(got.written, written) << fill.name << " capacity " << capacity;
-  ASSERT_EQ(std::u16string_view(out, written),
-            std::u16string_view(expected.units()).substr(0, written))
+  ASSERT_PRED_FORMAT2(test::SameSequence, std::u16string_view(out, written),
+                      std::u16string_view(expected.units()).substr(0, written))
       << fill.name << " capacity " << capacity;
   ASSERT_TRUE(expected.TakeBytes(written, got.read))
       << fill.name << " capacity " << capacity << " read " << got.read;
@@ -277,7 +278,8 @@ TEST(CodePage936Differential, LongTextsInPieces) {
           decoded.append(block, got.written);
           rest.remove_prefix(got.read);
         }
-        EXPECT_TRUE(decoded == expected) << fill.name << " pieces of " << piece;
+        EXPECT_PRED_FORMAT2(test::SameSequence, decoded, expected)
+            << fill.name << " pieces of " << piece;
       }
     }
   }

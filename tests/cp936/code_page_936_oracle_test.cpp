@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cp936/decode_helpers.h"
+#include "support/first_difference.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ TEST(CodePage936Oracle, LongRandomText) {
   }
   const auto expected = iconv.Convert(text);
   ASSERT_TRUE(expected.has_value());
-  EXPECT_TRUE(test::Decode(text) == *expected);
+  EXPECT_PRED_FORMAT2(test::SameSequence, test::Decode(text), *expected);
 }
 
 }  // namespace

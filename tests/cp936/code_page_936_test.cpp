@@ -106,7 +106,8 @@ TEST(CodePage936, EveryTwoByteText) {
     for (int second = 0; second < 256; ++second) {
       const std::string text = Bytes({first, second});
       std::u16string expected = {Alone(first), Alone(second)};
-      if (AloneRange(first).lead && Second(second) == AfterLead::kReplaced) expected = u"?";
+      if (AloneRange(first).lead && Second(second) == AfterLead::kReplaced)
+        expected.assign(1, u'?');
       if (AloneRange(first).lead && Second(second) == AfterLead::kPair) {
         expected = icu.Convert(text);
         ASSERT_EQ(expected.size(), 1u) << "ICU: " << std::hex << first << " " << second;

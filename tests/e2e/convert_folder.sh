@@ -5,13 +5,7 @@
 # Usage: convert_folder.sh QUILLMERE_BINARY
 set -euo pipefail
 program=$(realpath "$1")
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/window_session.sh"
 
 mkdir -p "$work/songs/out"
 printf 'abc\r\n' > "$work/songs/a.txt"
@@ -19,31 +13,10 @@ printf '[ti:\xc4\xe3\xba\xc3]\r\n' > "$work/songs/b.lrc"   # 你好 in GBK
 printf 'not text' > "$work/songs/c.doc"
 before=$(cd "$work/songs" && sha256sum a.txt b.lrc c.doc)
 
-exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 number <&"$fd" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$number"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
-
-(cd "$work/songs" && exec "$program") >"$work/program.log" 2>&1 &
-pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillmere\(ANSI TO Unicode\)$' | head -1)
-
-click() {  # x y in the window's client area
-  xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.3
-}
-# The destination directory list starts at GroupBox2 (280, 8) + (16, 48); its last
-# entry is the only subdirectory, out.
-click 350 62
-xdotool key --window "$window" End Return
-sleep 0.5
-click 277 388  # 转换
-
-summary=$(timeout 20 xdotool search --sync --onlyvisible --name '^转换完成$' | head -1)
-xdotool windowfocus --sync "$summary" key Return
-sleep 0.5
+start_display
+start_program "$program" "$work/songs"
+convert_into_last_subfolder
+dismiss 转换完成
 if xdotool search --onlyvisible --name '^转换完成$' >/dev/null; then
   echo "the summary did not close"; exit 1
 fi

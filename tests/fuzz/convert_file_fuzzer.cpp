@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "convert/convert_file.h"
+#include "convert/message_box.h"
 #include "cp936/code_page_936.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -101,7 +101,7 @@ std::vector<std::pair<std::string, std::string>> notices;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  platform::SetMessageBoxHandler([](const std::string& text, const std::string& caption) {
+  convert::SetMessageBoxHandler([](const std::string& text, const std::string& caption) {
     notices.emplace_back(text, caption);
   });
   return 0;

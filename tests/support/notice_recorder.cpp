@@ -5,12 +5,12 @@
 namespace test {
 
 NoticeRecorder::NoticeRecorder()
-    : previous_(platform::SetMessageBoxHandler(
+    : previous_(convert::SetMessageBoxHandler(
           [this](const std::string& text, const std::string& caption) {
             notices_.push_back({text, caption});
           })) {}
 
-NoticeRecorder::~NoticeRecorder() { platform::SetMessageBoxHandler(std::move(previous_)); }
+NoticeRecorder::~NoticeRecorder() { convert::SetMessageBoxHandler(std::move(previous_)); }
 
 void PrintTo(const Notice& notice, std::ostream* out) {
   *out << "{\"" << notice.text << "\", \"" << notice.caption << "\"}";

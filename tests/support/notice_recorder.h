@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
+#include "convert/message_box.h"
 
 namespace test {
 
@@ -28,7 +28,7 @@ class NoticeRecorder {
 
  private:
   std::vector<Notice> notices_;
-  platform::MessageBoxHandler previous_;
+  convert::MessageBoxHandler previous_;
 };
 
 // Lets gtest print a Notice readably.

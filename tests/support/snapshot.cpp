@@ -77,7 +77,8 @@ std::string HashFile(const std::string& path) {
   // length folded together.
   std::uint64_t lanes[4] = {0xCBF29CE484222325, 1, 2, 3};
   std::uint64_t length = 0;
-  std::vector<std::uint64_t> block(1 << 17);
+  // One block for every file hashed: a snapshot hashes thousands of files.
+  static thread_local std::vector<std::uint64_t> block(1 << 17);
   for (;;) {
     const ssize_t got = ::read(fd, block.data(), block.size() * sizeof block[0]);
     if (got < 0 && errno == EINTR) continue;

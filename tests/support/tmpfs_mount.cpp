@@ -6,19 +6,15 @@
 #include <cerrno>
 #include <cstring>
 
-namespace test {
-namespace {
+#include "support/mount_namespace.h"
 
-// Moves this process into a mount namespace of its own, once; mounts made there
-// do not reach the rest of the system. False when it cannot (a plain mount is
-// tried then).
+namespace test {
+
 bool OwnMountNamespace() {
   static const bool own = ::unshare(CLONE_NEWNS) == 0 &&
                           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
   return own;
 }
-
-}  // namespace
 
 TmpfsMount::TmpfsMount(const std::string& folder, const std::string& options)
     : folder_(folder), options_(options) {
@@ -31,8 +27,11 @@ TmpfsMount::TmpfsMount(const std::string& folder, const std::string& options)
   }
 }
 
-TmpfsMount::~TmpfsMount() {
+TmpfsMount::~TmpfsMount() { Detach(); }
+
+void TmpfsMount::Detach() {
   if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  mounted_ = false;
 }
 
 bool TmpfsMount::MakeReadOnly() {

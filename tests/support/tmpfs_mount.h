@@ -23,6 +23,8 @@ class TmpfsMount {
 
   // Remounts read-only; false (and error() set) on failure.
   bool MakeReadOnly();
+  // Unmounts now, lazily, as "umount -l" does: the folder shows what is under it.
+  void Detach();
 
  private:
   std::string folder_;

@@ -16,7 +16,7 @@ using Notices = std::vector<Notice>;
 
 TEST_F(ConvertRun, DestinationRemovedDuringTheRun) {
   StartWith({{"a.txt", "a"}, {"b.txt", "\xFF\xFE"}, {"c.txt", "c"}, {"d.txt", "d"}});
-  platform::SetMessageBoxHandler([&](const std::string& text, const std::string& caption) {
+  convert::SetMessageBoxHandler([&](const std::string& text, const std::string& caption) {
     notices_.notices_for_test().push_back({text, caption});
     if (text.ends_with("是unicode文件")) std::filesystem::remove_all(out_);
   });
@@ -48,7 +48,7 @@ TEST_F(ConvertRun, AwkwardNamesConvertToTheSameName) {
   Convert();
   EXPECT_EQ(
       notices_.notices(),
-      (Notices{{src_ + "/\uFFFD\uFFFD\uFFFD\uFFFD.lrc\n是unicode文件", "提示"}, Summary(5, 1)}));
+      (Notices{{src_ + "/歌词.lrc\n是unicode文件", "提示"}, Summary(5, 1)}));
   for (const auto& [name, bytes] : files) {
     if (name == not_utf8) {
       EXPECT_FALSE(test::Exists(out_ + "/" + name));
@@ -62,7 +62,7 @@ TEST_F(ConvertRun, AwkwardNamesConvertToTheSameName) {
 TEST_F(ConvertRun, TenThousandFiles) {
   std::map<std::string, std::string> files;
   for (int i = 0; i < 10000; ++i) files["song" + std::to_string(i) + ".lrc"] = "\xC4\xE3";
-  StartWith(files);
+  StartWith(files, "size=64m");
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{Summary(10000, 0)}));
   EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 10000");

@@ -48,11 +48,11 @@ TEST_F(ConvertRun, DirectoriesDifferingOnlyInCaseAreDifferent) {
 
 TEST_F(ConvertRun, NoTextFilesWithTheFilterOff) {
   StartWith({{"d.doc", "x"}});
-  form_->STxtCheckBox->SetChecked(false);
-  ASSERT_EQ(form_->SFileLB->Count(), 1);
+  form_->STxtCheckBox->setChecked(false);
+  ASSERT_EQ(form_->SFileLB->count(), 1);
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{{"没有可转换的文件", "提示"}}));
-  EXPECT_TRUE(form_->STxtCheckBox->Checked());
+  EXPECT_TRUE(form_->STxtCheckBox->isChecked());
   EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 0");
   EXPECT_EQ(test::ListDirectory(out_), "");
 }
@@ -65,7 +65,7 @@ TEST_F(ConvertRun, ConvertsEveryListedFileAndRefusesUnicodeOnes) {
              {"c.INI", "[s]\r\n"},
              {"d.doc", "x"}});
   test::WriteFile(out_ + "/a.txt", std::string(100, 'x'));  // replaced
-  form_->DTxtCheckBox->SetChecked(false);
+  form_->DTxtCheckBox->setChecked(false);
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{{src_ + "/b.lrc\n是unicode文件", "提示"}, Summary(2, 1)}));
   EXPECT_EQ(
@@ -73,7 +73,7 @@ TEST_F(ConvertRun, ConvertsEveryListedFileAndRefusesUnicodeOnes) {
       (std::map<std::string, std::string>{
           {"a.txt", "\xFF\xFE\x60\x4F"}, {"c.INI", std::string("\xFF\xFE[\0s\0]\0\r\0\n\0", 12)}}));
   // The destination panel ends on the text filter, listing the new files.
-  EXPECT_TRUE(form_->DTxtCheckBox->Checked());
+  EXPECT_TRUE(form_->DTxtCheckBox->isChecked());
   EXPECT_EQ(form_->DFileLB->Mask(), "*.txt;*.lrc;*.ini");
   EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 2");
 }
@@ -112,7 +112,7 @@ TEST_F(ConvertRun, OtherFileGoneIsAFailureAndTheRunGoesOn) {
 TEST_F(ConvertRun, PointerIsBusyWhileConvertingOnly) {
   StartWith({{"a.txt", "\xFF\xFE"}});
   std::vector<int> shapes;  // the pointer when each notice came
-  platform::SetMessageBoxHandler([&](const std::string&, const std::string&) {
+  convert::SetMessageBoxHandler([&](const std::string&, const std::string&) {
     const QCursor* cursor = QApplication::overrideCursor();
     shapes.push_back(cursor ? cursor->shape() : -1);
   });
@@ -123,7 +123,7 @@ TEST_F(ConvertRun, PointerIsBusyWhileConvertingOnly) {
 TEST_F(ConvertRun, NoRunStartsInsideARun) {
   StartWith({{"a.txt", "\xFF\xFE"}, {"b.txt", "b"}});
   int notices = 0;
-  platform::SetMessageBoxHandler([&](const std::string&, const std::string&) {
+  convert::SetMessageBoxHandler([&](const std::string&, const std::string&) {
     ++notices;
     form_->ConvertBtn->click();  // a second click while a notice is open
   });

@@ -1,12 +1,16 @@
 // The main window as laid out: its properties, every control's place and
 // caption, and the order Tab moves through the controls.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <cstdlib>
 
 #include "form_fixture.h"
+#include "ui/window_placement.h"
 
 namespace {
 
@@ -82,6 +86,122 @@ TEST_F(MainWindow, TabMovesThroughTheControlsInOrder) {
   EXPECT_EQ(order, (std::vector<std::string>{"ConvertBtn", "SDirectoryLB", "SDriveCB", "SFileLB",
                                              "STxtCheckBox", "DDriveCB", "DDirectoryLB", "DFileLB",
                                              "DTxtCheckBox", "ConvertBtn"}));
+}
+
+// Enter (Return or the keypad's) on the focused button presses it, as Space does.
+TEST_F(MainWindow, EnterOnTheFocusedButtonPressesIt) {
+  Start();  // both panels on one folder: a press gives one refusal notice
+  const struct {
+    const char* why;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    bool autorepeat;
+    int presses;
+  } cases[] = {
+      {"Return", Qt::Key_Return, Qt::NoModifier, false, 1},
+      {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, false, 1},
+      {"Space", Qt::Key_Space, Qt::NoModifier, false, 1},
+      {"Return held down", Qt::Key_Return, Qt::NoModifier, true, 0},
+      {"Ctrl+Return", Qt::Key_Return, Qt::ControlModifier, false, 0},
+      {"a letter", Qt::Key_A, Qt::NoModifier, false, 0},
+  };
+  for (const auto& c : cases) {
+    notices_.clear();
+    QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, QString(), c.autorepeat);
+    QKeyEvent release(QEvent::KeyRelease, c.key, c.modifiers, QString(), c.autorepeat);
+    QApplication::sendEvent(form_->ConvertBtn, &press);
+    QApplication::sendEvent(form_->ConvertBtn, &release);
+    EXPECT_EQ(notices_.notices().size(), static_cast<std::size_t>(c.presses)) << c.why;
+  }
+}
+
+// What a screen reader says of each control.
+TEST_F(MainWindow, EveryControlHasAnAccessibleName) {
+  test::WriteFile(dir_ / "a.txt", "");
+  Start();
+  const struct {
+    const char* control;
+    const char* name;
+  } cases[] = {
+      {"ConvertBtn", "转换"},
+      {"GroupBox1", "源路径"},
+      {"SDriveCB", "源路径 驱动器"},
+      {"SDirectoryLB", "源路径 目录列表"},
+      {"SFileLB", "源路径 文件列表"},
+      {"STxtCheckBox", "源路径 只显示文本文件"},
+      {"SSumLB", "源路径 文件总数: 1"},
+      {"GroupBox2", "目标路径"},
+      {"DDriveCB", "目标路径 驱动器"},
+      {"DDirectoryLB", "目标路径 目录列表"},
+      {"DFileLB", "目标路径 文件列表"},
+      {"DTxtCheckBox", "目标路径 只显示文本文件"},
+      {"DSumLB", "目标路径 文件总数: 1"},
+  };
+  for (const auto& c : cases) {
+    auto* control = form_->findChild<QWidget*>(QString::fromLatin1(c.control));
+    ASSERT_NE(control, nullptr) << c.control;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    ASSERT_NE(accessible, nullptr) << c.control;
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.name) << c.control;
+  }
+  // The count's name follows the count.
+  form_->STxtCheckBox->setChecked(false);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form_->SSumLB)->text(QAccessible::Name),
+            QStringLiteral("源路径 文件总数: 1"));
+  test::WriteFile(dir_ / "b.doc", "");
+  form_->STxtCheckBox->setChecked(true);
+  form_->STxtCheckBox->setChecked(false);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(form_->SSumLB)->text(QAccessible::Name),
+            QStringLiteral("源路径 文件总数: 2"));
+}
+
+TEST(WindowPlacement, WholeFrameOnTheAvailableArea) {
+  const QRect screen(0, 0, 1280, 1024);
+  const QRect scaled(0, 0, 853, 600);           // 1280 x 900 at a scale of 1.5
+  const QRect beside_a_panel(0, 32, 800, 568);  // a panel along the top
+  const QSize window(554 + 2, 411 + 21);        // client area and a frame
+  const struct {
+    const char* why;
+    QRect available;
+    QPoint at, placed;
+  } cases[] = {
+      {"fits as designed", screen, {450, 256}, {450, 256}},
+      {"too far right and down", scaled, {450, 256}, {853 - 556, 600 - 432}},
+      {"too far right only", {0, 0, 900, 1024}, {450, 256}, {900 - 556, 256}},
+      {"above a panel", beside_a_panel, {100, 0}, {100, 32}},
+      {"left of the screen", screen, {-40, 100}, {0, 100}},
+      {"on a second screen", {1280, 0, 1024, 768}, {2000, 100}, {1280 + 1024 - 556, 100}},
+      {"larger than the screen", {0, 0, 500, 400}, {450, 256}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ui::PlaceOnScreen({c.at, window}, c.available), c.placed) << c.why;
+  }
+}
+
+// Shown, the window with its frame is wholly on its screen: as designed where
+// the screen has room for it, moved onto it where not. The test runs on several
+// screens; QUILLMERE_TEST_EXPECT_PLACE says which of the two a run must see.
+TEST_F(MainWindow, OpensAtItsDesignedPlaceOrWhollyOnTheScreen) {
+  Start();
+  form_->show();
+  QCoreApplication::processEvents();
+  const QRect available = form_->screen()->availableGeometry();
+  const QRect frame = form_->frameGeometry();
+  const QRect designed =
+      QRect(QPoint(450, 256), form_->size()).marginsAdded(ui::kLargestLikelyFrame);
+  const bool fits = available.contains(designed);
+  if (const char* expected = std::getenv("QUILLMERE_TEST_EXPECT_PLACE")) {
+    ASSERT_EQ(fits ? "designed" : "moved", std::string(expected))
+        << "a screen of " << available.width() << " x " << available.height();
+  }
+  EXPECT_TRUE(available.contains(frame))
+      << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << " x "
+      << frame.height() << " on a screen of " << available.width() << " x " << available.height();
+  if (fits) {
+    EXPECT_EQ(form_->pos(), QPoint(450, 256));
+  } else {
+    EXPECT_NE(form_->pos(), QPoint(450, 256));
+  }
 }
 
 }  // namespace

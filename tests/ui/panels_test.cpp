@@ -1,9 +1,9 @@
 // The folder panels inside the main window: filters, masks and counts.
 
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "form_fixture.h"
+#include "support/tmpfs_mount.h"
 
 namespace {
 
@@ -17,12 +17,12 @@ TEST_F(Panels, StartInTheCurrentDirectoryWithTextFilesCounted) {
   for (const TFileListBox* files : {form_->SFileLB, form_->DFileLB}) {
     EXPECT_EQ(files->Directory(), dir_.path());
     EXPECT_EQ(files->Mask(), "*.txt;*.lrc;*.ini");
-    EXPECT_EQ(files->Count(), 3);
+    EXPECT_EQ(files->count(), 3);
   }
   EXPECT_EQ(form_->SDirectoryLB->Directory(), dir_.path());
   EXPECT_EQ(form_->DDirectoryLB->Directory(), dir_.path());
-  EXPECT_TRUE(form_->STxtCheckBox->Checked());
-  EXPECT_TRUE(form_->DTxtCheckBox->Checked());
+  EXPECT_TRUE(form_->STxtCheckBox->isChecked());
+  EXPECT_TRUE(form_->DTxtCheckBox->isChecked());
   EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 3");
   EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 3");
 }
@@ -32,13 +32,13 @@ TEST_F(Panels, FilterSwitchesMaskAndCountOfItsOwnPanel) {
   Start();
   form_->STxtCheckBox->click();
   EXPECT_EQ(form_->SFileLB->Mask(), "*.*");
-  EXPECT_EQ(form_->SFileLB->Count(), 4);
+  EXPECT_EQ(form_->SFileLB->count(), 4);
   EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 4");
   EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 3");
 
-  form_->DTxtCheckBox->SetChecked(false);
+  form_->DTxtCheckBox->setChecked(false);
   EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 4");
-  form_->DTxtCheckBox->SetChecked(true);
+  form_->DTxtCheckBox->setChecked(true);
   EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 3");
 }
 
@@ -46,13 +46,13 @@ TEST_F(Panels, FilterSetToItsOwnStateReadsNothing) {
   test::WriteFile(dir_ / "a.txt", "x");
   Start();
   test::WriteFile(dir_ / "b.txt", "x");
-  form_->STxtCheckBox->SetChecked(true);
-  EXPECT_EQ(form_->SFileLB->Count(), 1);
+  form_->STxtCheckBox->setChecked(true);
+  EXPECT_EQ(form_->SFileLB->count(), 1);
   EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 1");
 
   // Only a change of mask or directory lists the new file.
-  form_->STxtCheckBox->SetChecked(false);
-  form_->STxtCheckBox->SetChecked(true);
+  form_->STxtCheckBox->setChecked(false);
+  form_->STxtCheckBox->setChecked(true);
   EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 2");
 }
 
@@ -70,9 +70,8 @@ TEST_F(Panels, MovingADirectoryListShowsTheNewCount) {
 TEST_F(Panels, ChangingTheDriveUpdatesThatPanelsCount) {
   const std::string volume = dir_ / "volume";
   ASSERT_EQ(::mkdir(volume.c_str(), 0755), 0);
-  if (::mount("quillmere-test", volume.c_str(), "tmpfs", 0, "size=1m") != 0) {
-    GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
-  }
+  const test::TmpfsMount mount(volume, "size=1m");
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
   test::WriteFile(volume + "/a.lrc", "x");
   test::WriteFile(volume + "/b.txt", "x");
   Start();
@@ -81,7 +80,6 @@ TEST_F(Panels, ChangingTheDriveUpdatesThatPanelsCount) {
   EXPECT_EQ(test::Text(form_->SSumLB), "文件总数: 2");
   EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 0");
   form_.reset();
-  ::umount2(volume.c_str(), MNT_DETACH);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "cli/commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "convert/notices.h"
+
+namespace cli {
+namespace {
+
+unsigned OnlineProcessors() {
+  const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return count > 0 ? static_cast<unsigned>(count) : 1;
+}
+
+}  // namespace
+
+int RunCommand(const Options& options, Console& console) {
+  if (options.source == "-") return ConvertStandardInput(options, console);
+  struct stat status;
+  if (::stat(options.source.c_str(), &status) != 0) {
+    console.FileError(options.source, notice::kFileMissing);
+    return 2;
+  }
+  return S_ISDIR(status.st_mode) ? ConvertFolder(options, console)
+                                 : ConvertOneFile(options, console);
+}
+
+RunSettings SettingsFor(const Options& options) {
+  RunSettings settings;
+  settings.jobs = options.jobs != 0 ? options.jobs : OnlineProcessors();
+  settings.skip_unicode = options.skip_unicode;
+  settings.keep_time = options.keep_time;
+  settings.sync = options.sync;
+  switch (options.progress) {
+    case ProgressMode::kWhenTerminal:
+      settings.show_progress = ::isatty(STDERR_FILENO) == 1;
+      break;
+    case ProgressMode::kAlways:
+      settings.show_progress = true;
+      break;
+    case ProgressMode::kNever:
+      settings.show_progress = false;
+      break;
+  }
+  settings.show_progress = settings.show_progress && !options.quiet;
+  return settings;
+}
+
+int PrintPlan(const std::vector<FileJob>& jobs) {
+  for (const FileJob& job : jobs) {
+    std::fwrite(job.source.data(), 1, job.source.size(), stdout);
+    std::fputs(" -> ", stdout);
+    std::fwrite(job.destination.data(), 1, job.destination.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+}  // namespace cli

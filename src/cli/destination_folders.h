@@ -1,0 +1,28 @@
+// The folders a run writes into, made as "mkdir -p" makes them when the first
+// file goes there; at the end, those it made that received nothing go again.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace cli {
+
+class DestinationFolders {
+ public:
+  // Makes folder and its missing parents; true when folder is a folder now.
+  // Safe from several threads.
+  bool Make(const std::string& folder);
+  // Removes the folders Make made that are still empty, the deepest first.
+  void RemoveEmpty();
+
+ private:
+  bool MakeTree(const std::string& folder);  // with mutex_ held
+
+  std::mutex mutex_;
+  std::unordered_set<std::string> ready_;
+  std::vector<std::string> made_;  // in the order they were made
+};
+
+}  // namespace cli

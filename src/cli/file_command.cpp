@@ -1,0 +1,55 @@
+// SOURCE a file: converted into DEST, into DEST/NAME when DEST is a folder, or
+// onto standard output when DEST is "-".
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "cli/commands.h"
+#include "convert/file_descriptor.h"
+#include "convert/notices.h"
+#include "listing/path.h"
+
+namespace cli {
+namespace {
+
+bool IsFolder(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string Parent(const std::string& clean_path) {
+  const std::size_t slash = clean_path.rfind('/');
+  return slash == 0 ? "/" : clean_path.substr(0, slash);
+}
+
+}  // namespace
+
+int ConvertOneFile(const Options& options, Console& console) {
+  const std::string source = listing::CleanPath(options.source);
+  // Only a regular file that can be opened is a SOURCE.
+  struct stat status;
+  const convert::FileDescriptor in(
+      ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    console.FileError(source, notice::kFileMissing);
+    return 2;
+  }
+  if (options.destination == "-") return ConvertFileToStandardOutput(source, options, console);
+
+  std::string destination = listing::CleanPath(options.destination);
+  if (IsFolder(destination))
+    destination = listing::JoinPath(destination, listing::BaseName(source));
+  const std::vector<FileJob> jobs{
+      {source, destination, Parent(destination), static_cast<std::uint64_t>(status.st_size)}};
+  if (options.dry_run) return PrintPlan(jobs);
+
+  RunSettings settings = SettingsFor(options);
+  settings.jobs = 1;
+  settings.summary = false;
+  settings.make_folders = false;  // DEST names the file: its folder is not made
+  settings.refuse_mirrored_folder = false;
+  return ConversionRun(console, settings)
+      .Execute(Parent(source), jobs.front().destination_folder, jobs);
+}
+
+}  // namespace cli

@@ -1,0 +1,74 @@
+// SOURCE a folder: the files the source panel lists with the mask, converted
+// into DEST under the same names, as the window's run converts them.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "cli/commands.h"
+#include "cli/job_list.h"
+#include "cli/texts.h"
+#include "convert/notices.h"
+#include "convert/run_notices.h"
+#include "listing/directory_entries.h"
+#include "listing/path.h"
+
+namespace cli {
+namespace {
+
+bool SameFolderOnDisk(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Something other than a folder is in the destination's place.
+bool NotAFolder(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+}  // namespace
+
+int ConvertFolder(const Options& options, Console& console) {
+  if (options.destination == "-") {
+    console.UsageError(text::kWithFolder);
+    return 2;
+  }
+  const std::string source = listing::CleanPath(options.source);
+  const std::string destination = listing::CleanPath(options.destination);
+  if (!listing::OpenDirectory(source)) {
+    console.FileError(source, notice::kReadFailed);
+    return 2;
+  }
+  // The window's refusals, in the window's order.
+  const RunSettings settings = SettingsFor(options);
+  const JobList list =
+      ListJobs(source, destination, options.FileMask(), options.recursive, settings.show_progress);
+  const std::vector<FileJob>& jobs = list.jobs;
+  if (jobs.empty()) {
+    // A subfolder that could not be read may have held files to convert.
+    for (const std::string& folder : list.unreadable)
+      console.FileError(folder, notice::kReadFailed);
+    console.Error(notice::kNothingToConvert);
+    return list.unreadable.empty() ? 0 : 1;
+  }
+  if (source == destination || SameFolderOnDisk(source, destination)) {
+    console.Error(notice::kSameDirectory);
+    return 2;
+  }
+  if (NotAFolder(destination)) {
+    console.FileError(destination, text::kFolderCreateFailed);
+    return 2;
+  }
+  if (options.dry_run) {
+    for (const std::string& folder : list.unreadable)
+      console.FileError(folder, notice::kReadFailed);
+    return std::max(PrintPlan(jobs), list.unreadable.empty() ? 0 : 1);
+  }
+  ConversionRun run(console, settings);
+  for (const std::string& folder : list.unreadable) run.FolderUnreadable(folder);
+  return run.Execute(source, destination, jobs);
+}
+
+}  // namespace cli

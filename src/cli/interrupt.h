@@ -1,0 +1,20 @@
+// SIGINT and SIGTERM ask the command to stop: the files being written are
+// removed, what was done is summed up, and the exit status tells which signal.
+// SIGHUP (its terminal closed) does the same, so that no partial file is left
+// then either.
+#pragma once
+
+namespace cli {
+
+// Installs the handlers (without SA_RESTART, so a blocked read returns) and
+// ignores SIGXFSZ, so that writing past a file size limit fails as a write.
+void InstallSignalHandlers();
+
+// The signal that asked to stop, 0 while none has.
+int StopSignal();
+inline bool StopRequested() { return StopSignal() != 0; }
+
+// The exit status of a run stopped by signal: 128 + its number.
+inline int StopStatus() { return 128 + StopSignal(); }
+
+}  // namespace cli

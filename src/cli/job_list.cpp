@@ -1,0 +1,102 @@
+#include "cli/job_list.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "listing/directory_entries.h"
+#include "listing/path.h"
+
+namespace cli {
+namespace {
+
+// The path with every link resolved; nothing when it does not exist.
+std::optional<std::string> RealPath(const std::string& path) {
+  const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), ::free);
+  if (!real) return std::nullopt;
+  return std::string(real.get());
+}
+
+bool IsWithin(const std::string& path, const std::string& folder) {
+  return path == folder || path.starts_with(folder == "/" ? folder : folder + "/");
+}
+
+class Walker {
+ public:
+  Walker(const std::string& source_folder, const std::string& destination_folder,
+         std::string_view mask, bool with_sizes)
+      : mask_(mask), with_sizes_(with_sizes) {
+    // The destination is kept out of the walk unless the source itself lies in it.
+    const auto destination = RealPath(destination_folder);
+    const auto source = RealPath(source_folder);
+    if (destination && source && !IsWithin(*source, *destination)) destination_ = destination;
+  }
+
+  void AddFiles(const std::string& source, const std::string& destination) {
+    for (const std::string& name : listing::ListFiles(source, mask_)) {
+      FileJob job{listing::JoinPath(source, name), listing::JoinPath(destination, name),
+                  destination, 0};
+      struct stat status;
+      if (with_sizes_ && ::stat(job.source.c_str(), &status) == 0)
+        job.bytes = static_cast<std::uint64_t>(status.st_size);
+      list_.jobs.push_back(std::move(job));
+    }
+  }
+
+  // The folder's files, then each subfolder's, depth first.
+  void Walk(const std::string& source, const std::string& destination) {
+    if (!FirstVisit(source)) return;
+    if (!listing::OpenDirectory(source)) {
+      list_.unreadable.push_back(source);
+      return;
+    }
+    AddFiles(source, destination);
+    const auto subfolders = listing::ListSubdirectories(source);
+    if (!subfolders) return;
+    for (const std::string& name : *subfolders) {
+      const std::string subfolder = listing::JoinPath(source, name);
+      if (InDestination(subfolder)) continue;
+      Walk(subfolder, listing::JoinPath(destination, name));
+    }
+  }
+
+  JobList Take() { return std::move(list_); }
+
+ private:
+  bool FirstVisit(const std::string& folder) {
+    struct stat status;
+    if (::stat(folder.c_str(), &status) != 0) return false;
+    return visited_.emplace(status.st_dev, status.st_ino).second;
+  }
+
+  bool InDestination(const std::string& folder) const {
+    if (!destination_) return false;
+    const auto real = RealPath(folder);
+    return real && IsWithin(*real, *destination_);
+  }
+
+  const std::string_view mask_;
+  const bool with_sizes_;
+  std::optional<std::string> destination_;  // resolved, when it exists
+  std::set<std::pair<dev_t, ino_t>> visited_;
+  JobList list_;
+};
+
+}  // namespace
+
+JobList ListJobs(const std::string& source_folder, const std::string& destination_folder,
+                 std::string_view mask, bool recursive, bool with_sizes) {
+  Walker walker(source_folder, destination_folder, mask, with_sizes);
+  if (recursive) {
+    walker.Walk(source_folder, destination_folder);
+  } else {
+    walker.AddFiles(source_folder, destination_folder);
+  }
+  return walker.Take();
+}
+
+}  // namespace cli

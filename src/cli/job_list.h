@@ -1,0 +1,33 @@
+// The files a folder run converts, in the order it converts them with -j 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli {
+
+struct FileJob {
+  std::string source;
+  std::string destination;
+  std::string destination_folder;  // the folder destination is written into
+  std::uint64_t bytes = 0;         // the source's length when listed, if asked for
+};
+
+struct JobList {
+  std::vector<FileJob> jobs;
+  std::vector<std::string> unreadable;  // folders of the walk that could not be listed
+};
+
+// The files of source_folder that mask selects, as the source panel lists them,
+// each going to destination_folder under the same name. With recursive, each
+// visible subfolder follows its folder's files, in the listed order, mirrored
+// into destination_folder: links to folders are followed, a folder reached a
+// second time is left (a link loop is walked once), and the destination folder
+// and everything in it are never walked. with_sizes: each source's length is
+// looked up (a system call a file: only for the progress line).
+JobList ListJobs(const std::string& source_folder, const std::string& destination_folder,
+                 std::string_view mask, bool recursive, bool with_sizes);
+
+}  // namespace cli

@@ -1,0 +1,31 @@
+// quillmere-convert: the window's conversion from the command line.
+
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/help_text.h"
+#include "cli/interrupt.h"
+#include "cli/options.h"
+
+int main(int argc, char** argv) {
+  cli::InstallSignalHandlers();
+  const cli::ParsedArguments parsed = cli::ParseArguments(argc, argv);
+  cli::Console console(parsed.options.quiet);
+  switch (parsed.action) {
+    case cli::ParsedArguments::Action::kHelp:
+      std::fputs(cli::HelpText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case cli::ParsedArguments::Action::kVersion:
+      std::fputs(cli::VersionText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case cli::ParsedArguments::Action::kUsageError:
+      console.UsageError(parsed.error);
+      return 2;
+    case cli::ParsedArguments::Action::kRun:
+      break;
+  }
+  const int status = cli::RunCommand(parsed.options, console);
+  // A signal that came while nothing was being written still tells itself.
+  return cli::StopRequested() ? cli::StopStatus() : status;
+}

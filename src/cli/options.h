@@ -1,0 +1,38 @@
+// The command's options, read from its arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace cli {
+
+enum class ProgressMode { kWhenTerminal, kAlways, kNever };
+
+struct Options {
+  std::string source;       // a folder, a file, or "-" for standard input
+  std::string destination;  // a folder, a file, or "-" for standard output
+  bool recursive = false;
+  unsigned jobs = 0;  // 0: one for each online processor
+  std::optional<std::string> mask;
+  bool all_files = false;
+  bool skip_unicode = false;
+  bool keep_time = false;
+  bool dry_run = false;
+  bool sync = false;
+  bool quiet = false;
+  ProgressMode progress = ProgressMode::kWhenTerminal;
+
+  // The mask that selects a folder's files: --mask, -a, or the text files' mask.
+  std::string FileMask() const;
+};
+
+struct ParsedArguments {
+  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  Action action = Action::kRun;
+  Options options;
+  std::string error;  // for kUsageError: what is wrong, in a line
+};
+
+ParsedArguments ParseArguments(int argc, char** argv);
+
+}  // namespace cli

@@ -1,0 +1,27 @@
+// Which file a path or a descriptor leads to: its device and inode number.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <compare>
+#include <optional>
+#include <string>
+
+namespace listing {
+
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+inline FileIdentity IdentityOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+
+// The identity of what path leads to (links followed); nothing when it leads nowhere.
+inline std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return IdentityOf(status);
+}
+
+}  // namespace listing

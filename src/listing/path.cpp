@@ -1,0 +1,58 @@
+#include "listing/path.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace listing {
+namespace {
+
+std::string CurrentDirectory() {
+  std::string buffer(4096, '\0');
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return "/";
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+}  // namespace
+
+std::string CleanPath(std::string_view path) {
+  std::string absolute(path);
+  if (absolute.empty() || absolute[0] != '/') absolute = JoinPath(CurrentDirectory(), absolute);
+
+  std::vector<std::string_view> parts;
+  std::string_view rest = absolute;
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string clean;
+  for (const auto part : parts) (clean += '/') += part;
+  return clean.empty() ? "/" : clean;
+}
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+  std::string joined(directory);
+  if (joined.empty() || joined.back() != '/') joined += '/';
+  joined += name;
+  return joined;
+}
+
+std::string BaseName(std::string_view path) {
+  if (path == "/") return "/";
+  const std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace listing

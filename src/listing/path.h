@@ -1,0 +1,21 @@
+// File system paths as the folder panels hold them: native byte strings,
+// absolute and clean ("/a/b", never "/a/b/" except the root "/").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace listing {
+
+// Makes path absolute (relative to the process's current directory) and clean:
+// no empty, "." or ".." components, no trailing "/" except at the root. Purely
+// textual: links are not resolved.
+std::string CleanPath(std::string_view path);
+
+// directory + "/" + name, with a single "/" at the root.
+std::string JoinPath(std::string_view directory, std::string_view name);
+
+// The last component of a clean path ("/" for the root).
+std::string BaseName(std::string_view path);
+
+}  // namespace listing

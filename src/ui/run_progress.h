@@ -1,0 +1,68 @@
+// A conversion run's progress, for as long as a RunProgress lives. The run stays
+// on the window's thread and stays one run: between files, and between the
+// blocks of a large file (through the conversion's progress seam), the events
+// due are processed so the window keeps painted, while no input reaches it.
+// Once the run has lasted a while, a modal progress window shows over it; its
+// button 取消 stops the run at the next file, or inside a large file between two
+// blocks (the conversion then removes that destination).
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <cstdint>
+#include <string>
+
+#include "convert/progress.h"
+
+namespace ui {
+
+class RunProgressDialog;
+
+struct ProgressTiming {
+  int show_after_ms = 1000;   // the progress window appears once a run is this old
+  int refresh_every_ms = 40;  // events are processed at most this often
+};
+
+class RunProgress : public QObject {
+ public:
+  // For a run over files files in window.
+  RunProgress(QWidget* window, int files, ProgressTiming timing);
+  RunProgress(const RunProgress&) = delete;
+  RunProgress& operator=(const RunProgress&) = delete;
+  ~RunProgress() override;
+
+  // The file at index (from 0), name as on disk, comes next. False when the run
+  // has been cancelled: the file is not to be converted.
+  bool NextFile(int index, const std::string& name);
+  bool Cancelled() const { return cancelled_; }
+  // True when 取消 stopped the current file inside it: it was not written.
+  bool StoppedInsideFile() const { return stopped_inside_file_; }
+
+  // The progress window, once shown (null before).
+  RunProgressDialog* Dialog() const { return dialog_; }
+
+ protected:
+  // Holds back input meant for the window while the run goes on.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool Block(std::uint64_t bytes_done, std::uint64_t bytes_total);
+  // Processes the events due, showing the progress window when it is time.
+  void Refresh();
+  void ShowCurrent();
+
+  QWidget* window_;
+  int files_;
+  ProgressTiming timing_;
+  QElapsedTimer since_start_;
+  QElapsedTimer since_refresh_;
+  RunProgressDialog* dialog_ = nullptr;  // a child of window_, deleted with the run
+  int index_ = 0;
+  std::string name_;
+  std::uint64_t bytes_done_ = 0, bytes_total_ = 0;
+  bool cancelled_ = false;
+  bool stopped_inside_file_ = false;
+  convert::ProgressHandler previous_;
+};
+
+}  // namespace ui

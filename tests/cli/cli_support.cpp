@@ -1,0 +1,77 @@
+#include "cli_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "support/temp_dir.h"
+
+namespace test {
+
+std::string GbkText(std::size_t length, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::string text;
+  text.reserve(length + 2);
+  while (text.size() < length) {
+    const auto roll = random() % 10;
+    if (roll < 6) {
+      text.push_back(static_cast<char>(0xB0 + random() % (0xD7 - 0xB0)));
+      text.push_back(static_cast<char>(0xA1 + random() % (0xFF - 0xA1)));
+    } else if (roll < 9) {
+      text.push_back(static_cast<char>(0x20 + random() % 0x5F));
+    } else {
+      text += "\r\n";
+    }
+  }
+  return text;
+}
+
+std::string IconvConverted(std::string_view text) {
+  const Finished iconv = RunProgram("/usr/bin/iconv", {"-f", "CP936", "-t", "UTF-16LE"}, text);
+  EXPECT_EQ(iconv.status, 0) << iconv.err;
+  return "\xFF\xFE" + iconv.out;
+}
+
+void WriteTree(const std::string& root, const std::map<std::string, std::string>& files) {
+  for (const auto& [path, bytes] : files) {
+    const std::filesystem::path full = std::filesystem::path(root) / path;
+    std::filesystem::create_directories(full.parent_path());
+    WriteFile(full, bytes);
+  }
+}
+
+std::map<std::string, std::string> TreeContents(const std::string& root) {
+  std::map<std::string, std::string> contents;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+    const std::string relative = std::filesystem::relative(it->path(), root).string();
+    if (it->is_symlink()) {
+      contents[relative] = "-> " + std::filesystem::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      contents[relative + "/"] = "";
+    } else {
+      contents[relative] = ReadFile(it->path());
+    }
+  }
+  return contents;
+}
+
+std::vector<std::string> Lines(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    lines.emplace_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+std::string SummaryLines(int successes, int failures) {
+  return "转换成功 " + std::to_string(successes) + " 个\n转换失败 " + std::to_string(failures) +
+         " 个\n";
+}
+
+}  // namespace test

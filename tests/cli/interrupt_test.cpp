@@ -1,0 +1,89 @@
+// SIGINT and SIGTERM (and SIGHUP) in the middle of a large file: the file being
+// written is removed, what was done is summed up, and the status tells the signal.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "cli_support.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using test::CommandProcess;
+
+std::uint64_t SizeOf(const std::string& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
+}
+
+class Interrupted : public ::testing::TestWithParam<int> {};
+
+TEST_P(Interrupted, FolderRunInTheMiddleOfALargeFile) {
+  const int signal_number = GetParam();
+  test::TempDir dir;
+  std::string large;
+  const std::string piece = test::GbkText(1 << 20, 10);
+  for (int i = 0; i < 64; ++i) large += piece;
+  test::WriteTree(dir / "src", {{"a.txt", "a"}, {"b.txt", large}, {"c.txt", "c"}});
+  const std::string out = dir / "out";
+  const std::string partial = out + "/b.txt";
+
+  // The program is held still once b.txt has some bytes: if it got to the end
+  // of the file first (a busy machine), the attempt proves nothing and is made
+  // again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::filesystem::remove_all(out);
+    CommandProcess process(test::ConvertProgram(), {"-j", "1", dir / "src", out});
+    while (SizeOf(partial) == 0) std::this_thread::yield();
+    process.Signal(SIGSTOP);
+    const bool in_the_middle = SizeOf(partial) < 2 * large.size() + 2;
+    process.Signal(signal_number);
+    process.Signal(SIGCONT);
+    const test::Finished run = process.Wait();
+    if (!in_the_middle) continue;
+
+    EXPECT_EQ(run.status, 128 + signal_number);
+    EXPECT_EQ(run.err, test::SummaryLines(1, 0));
+    EXPECT_EQ(test::ListDirectory(out), "a.txt") << "no partial file, nothing after it";
+    return;
+  }
+  FAIL() << "never caught in the middle of the file";
+}
+
+TEST_P(Interrupted, StandardInputIntoAFile) {
+  test::TempDir dir;
+  const std::string out = dir / "out.txt";
+  CommandProcess process(test::ConvertProgram(), {"-", out});
+  ASSERT_TRUE(process.Write(test::GbkText(1 << 16, 11)));
+  while (SizeOf(out) == 0) std::this_thread::yield();  // written, and waiting for more
+  process.Signal(GetParam());
+  const test::Finished run = process.Wait();
+  EXPECT_EQ(run.status, 128 + GetParam());
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(test::Exists(out)) << "no partial file";
+}
+
+TEST_P(Interrupted, FilterWaitingForInput) {
+  CommandProcess process(test::ConvertProgram(), {"-", "-"});
+  ASSERT_TRUE(process.Write("abc"));
+  ASSERT_TRUE(process.WaitForOutput(8));  // converted, and waiting for more
+  process.Signal(GetParam());
+  const test::Finished run = process.Wait();
+  EXPECT_EQ(run.status, 128 + GetParam());
+  EXPECT_EQ(run.out, std::string("\xFF\xFE"
+                                 "a\0b\0c\0",
+                                 8));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& info) {
+                           return info.param == SIGINT    ? "Int"
+                                  : info.param == SIGTERM ? "Term"
+                                                          : "Hup";
+                         });
+
+}  // namespace

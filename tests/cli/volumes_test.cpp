@@ -1,0 +1,108 @@
+// quillmere-convert onto volumes of other kinds, through the run object the
+// window uses: an exFAT stick that ignores letter case, the source folder seen
+// through a mirror, a disk whose write fails only when flushed (--sync).
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli_support.h"
+#include "support/scratch_mount.h"
+#include "support/snapshot.h"
+#include "support/temp_dir.h"
+#include "support/tmpfs_mount.h"
+
+namespace {
+
+using test::FileSystem;
+using test::Finished;
+using test::RunConvert;
+using test::ScratchMount;
+
+std::string Converted(std::string_view text) { return test::IconvConverted(text); }
+
+class Volumes : public ::testing::Test {
+ protected:
+  Volumes() { EXPECT_EQ(::mkdir(src_.c_str(), 0755), 0); }
+  std::string Folder(const std::string& name) {
+    const std::string path = dir_ / name;
+    EXPECT_EQ(::mkdir(path.c_str(), 0755), 0);
+    return path;
+  }
+
+  test::TempDir dir_;
+  std::string src_ = dir_ / "src";
+};
+
+TEST_F(Volumes, NamesDifferingInCaseOntoAnExfatStick) {
+  const std::string stick = Folder("stick");
+  const ScratchMount mount(FileSystem::kExfatImage, dir_ / "stick.img", stick);
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  test::WriteTree(src_, {{"Song.lrc", "first"}, {"song.lrc", "second"}, {"other.txt", "x"}});
+  const Finished run = RunConvert({"-j", "1", src_, stick});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "quillmere-convert: " + stick + "/song.lrc: 新建文件失败\n" + test::SummaryLines(2, 1));
+  EXPECT_EQ(test::TreeContents(stick),
+            (std::map<std::string, std::string>{{"Song.lrc", Converted("first")},
+                                                {"other.txt", Converted("x")}}));
+}
+
+TEST_F(Volumes, SourceFolderThroughAMirrorIsRefused) {
+  test::WriteTree(src_, {{"a.txt", "a"}, {"b.lrc", "b"}});
+  const test::Snapshot before = test::TakeSnapshot(src_);
+  const std::string mirror = Folder("mirror");
+  const ScratchMount mount(FileSystem::kBindfsMirror, src_, mirror);
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  for (const char* jobs : {"1", "4"}) {
+    const Finished run = RunConvert({"-j", jobs, src_, mirror});
+    EXPECT_EQ(run.status, 2) << "-j " << jobs;
+    EXPECT_EQ(run.err, "quillmere-convert: 请选择不同的目标路径\n");
+    EXPECT_EQ(test::TakeSnapshot(src_), before);
+  }
+  // One file may go beside itself under another name, never onto itself.
+  Finished run = RunConvert({src_ + "/a.txt", mirror + "/a-unicode.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(test::ReadFile(src_ + "/a-unicode.txt"), Converted("a"));
+  run = RunConvert({src_ + "/b.lrc", mirror + "/b.lrc"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quillmere-convert: " + mirror + "/b.lrc: 新建文件失败\n");
+  EXPECT_EQ(test::ReadFile(src_ + "/b.lrc"), "b");
+}
+
+TEST_F(Volumes, SameFolderSpelledOtherwiseOnAnExfatStickIsRefused) {
+  const std::string stick = Folder("stick");
+  const ScratchMount mount(FileSystem::kExfatImage, dir_ / "stick.img", stick);
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  test::WriteTree(stick + "/Lyrics", {{"a.lrc", "a"}, {"b.lrc", "b"}});
+  const test::Snapshot before = test::TakeSnapshot(stick + "/Lyrics");
+  const Finished run = RunConvert({stick + "/Lyrics", stick + "/LYRICS"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "quillmere-convert: 请选择不同的目标路径\n");
+  EXPECT_EQ(test::TakeSnapshot(stick + "/Lyrics"), before);
+}
+
+// An ext4 image on a tmpfs too small for it: writing and closing succeed; the
+// failure shows only when flushed, which the command does with --sync only.
+TEST_F(Volumes, SyncReportsAWriteThatFailedUnderneath) {
+  const std::string backing = Folder("backing"), disk = Folder("disk");
+  const test::TmpfsMount space(backing, "size=4m");
+  if (!space.mounted()) GTEST_SKIP() << space.error();
+  const ScratchMount mount(FileSystem::kExt4Image, backing + "/disk.img", disk, 64 << 20);
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  test::WriteTree(src_, {{"big.txt", std::string(12 << 20, 'a')}, {"small.txt", "b"}});
+  const Finished run = RunConvert({"--sync", src_, disk});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quillmere-convert: " + disk + ": 写入文件失败\n" + test::SummaryLines(2, 1));
+}
+
+TEST_F(Volumes, SyncOnAHealthyDiskAndNoFlushWithoutIt) {
+  test::WriteTree(src_, {{"a.txt", "a"}});
+  for (const char* sync : {"--sync", "--no-progress"}) {
+    const Finished run = RunConvert({sync, src_, dir_ / "out"});
+    EXPECT_EQ(run.status, 0) << sync << ": " << run.err;
+    EXPECT_EQ(run.err, test::SummaryLines(1, 0));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# End to end under a real window manager (openbox on Xvfb), as a user meets the
+# window: Enter on the focused 转换 button, a notice that stays with the main
+# window and is wide enough for its caption, no maximise action, a long run with
+# its progress window and 取消, and the window kept on a small scaled screen.
+# Usage: window_manager.sh QUILLMERE_BINARY
+# With QUILLMERE_E2E_SHOTS set to a folder, screenshots are left there.
+set -euo pipefail
+program=$(realpath "$1")
+work=$(mktemp -d)
+shots=${QUILLMERE_E2E_SHOTS:-}
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+shot() { [ -z "$shots" ] || import -window root "$shots/$1.png"; }
+
+# A display number picked at random, far from :0: X clients reach a server first
+# through an abstract socket, which one with the same number started in another
+# mount namespace may hold.
+number=""
+for _ in $(seq 10); do
+  try=$((200 + RANDOM % 3000))
+  [ -e "/tmp/.X$try-lock" ] && continue
+  exec {fd}<> <(:)
+  Xvfb ":$try" -displayfd "$fd" -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  if read -r -t 20 number <&"$fd"; then
+    pids+=($xvfb)
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  number=""
+done
+[ -n "$number" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$number"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+sleep 1  # openbox names itself before it manages new windows: a window mapped too soon stays bare
+
+main_title='^Quillmere\(ANSI TO Unicode\)$'
+start() {  # folder [environment...]: starts the program there, sets $window
+  local folder=$1
+  shift
+  (cd "$folder" && exec env "$@" "$program") >>"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=($program_pid)
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name "$main_title" | head -1)
+  sleep 0.5
+}
+stop() { kill "$program_pid"; wait "$program_pid" 2>/dev/null || true; }
+wait_for() {  # title: the id of the visible window with that exact title
+  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1
+}
+state() { xprop -id "$1" WM_STATE | sed -n 's/.*window state: //p'; }
+
+# --- The main window: no maximise, Enter on the focused button.
+mkdir -p "$work/same"
+printf 'a' >"$work/same/a.txt"
+printf 'b' >"$work/same/$(printf '\xc4\xe3\xba\xc3').txt"  # 你好 in GBK
+start "$work/same"
+actions=$(xprop -id "$window" _NET_WM_ALLOWED_ACTIONS)
+echo "main window: $actions"
+case "$actions" in *MAXIMIZE*) fail "the window can be maximised" ;; esac
+case "$actions" in *MINIMIZE*) ;; *) fail "the window cannot be minimised" ;; esac
+motif=$(xprop -id "$window" _MOTIF_WM_HINTS | sed 's/.*= //')
+functions=$(echo "$motif" | cut -d, -f2)
+(((functions & 0x10) == 0)) || fail "the maximise function is asked for: $motif"
+shot main-window
+
+# Focus on 转换 from the source directory list (Shift+Tab), then Enter.
+xdotool mousemove --window "$window" 60 70 click 1
+xdotool key --window "$window" shift+Tab Return
+notice=$(wait_for 提示) || fail "Enter on 转换 showed no notice"
+[ -n "$notice" ] || fail "Enter on 转换 showed no notice"
+shot notice
+transient=$(xprop -id "$notice" WM_TRANSIENT_FOR | sed 's/.*# //')
+[ "$((transient))" = "$((window))" ] || fail "the notice is transient for $transient, not $window"
+width=$(xwininfo -id "$notice" | sed -n 's/ *Width: //p')
+((width >= 150)) || fail "the notice is $width px wide"
+# Minimised, the notice takes the main window with it, and comes back with it.
+xdotool windowminimize --sync "$notice"
+sleep 0.3
+[ "$(state "$window")" = Iconic ] || fail "the notice was minimised on its own"
+xdotool windowactivate --sync "$window"
+sleep 0.3
+[ "$(state "$notice")" = Normal ] || fail "the notice did not come back with the window"
+xdotool windowactivate --sync "$notice" key Return
+sleep 0.3
+! xdotool search --onlyvisible --name '^提示$' >/dev/null || fail "the notice did not close"
+stop
+
+# --- A long run: its progress window, 取消 inside a large file, the summary.
+# 5000 small files, then four of 128 MiB (listed last), converted in blocks.
+mkdir -p "$work/many/out"
+for i in $(seq 5000); do printf 'line %d\r\n' "$i" >"$work/many/song$i.lrc"; done
+large=$((128 << 20))
+for i in 0 1 2 3; do head -c "$large" /dev/zero | tr '\0' a >"$work/many/zz$i.txt"; done
+start "$work/many"
+xdotool mousemove --window "$window" 350 62 click 1  # the destination's first entry
+xdotool key --window "$window" End Return            # its last: out
+sleep 0.5
+xdotool mousemove --window "$window" 277 388 click 1  # 转换
+progress=$(wait_for 正在转换) || fail "no progress window"
+shot progress
+geometry() {  # window: x y width height
+  xwininfo "$@" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    /Width/{w=$NF} /Height/{h=$NF} END{print x, y, w, h}'
+}
+read -r px py pw ph < <(geometry -id "$progress")
+read -r mx my mw mh < <(geometry -id "$window")
+((px >= mx && px + pw <= mx + mw && py >= my && py + ph <= my + mh)) ||
+  fail "the progress window is not over the main window"
+xdotool mousemove "$((px + pw / 2))" "$((py + ph - 22))" click 1  # 取消
+summary=$(wait_for 转换完成) || fail "no summary after 取消"
+shot summary
+small_done=$(find "$work/many/out" -name 'song*' | wc -l)
+large_done=$(find "$work/many/out" -name 'zz*' | wc -l)
+# Stopped at a small file (a slow build) or inside a large one, never at the end.
+((small_done == 5000 && large_done < 4 || small_done < 5000 && large_done == 0)) ||
+  fail "after 取消: $small_done small and $large_done large files"
+# Every file left is whole: nothing partial is left behind.
+wrong=$(stat -c '%s %n' "$work/many/out"/* | awk -v large="$large" '{
+  name = $2; sub(/.*\//, "", name)
+  if (name ~ /^zz/) want = 2 + 2 * large
+  else { n = name; gsub(/[^0-9]/, "", n); want = 2 + 2 * (length("line " n) + 2) }
+  if ($1 != want) print name, $1, want }')
+[ -z "$wrong" ] || fail "files not whole: $wrong"
+cmp -s "$work/many/out/song7.lrc" <(printf '\xff\xfe'; printf 'line 7\r\n' | iconv -f ASCII -t UTF-16LE) ||
+  fail "song7.lrc has the wrong bytes"
+xdotool windowactivate --sync "$summary" key Return
+sleep 0.3
+echo "取消 after $small_done small and $large_done large files"
+stop
+
+# --- A small screen: 1280 x 900 at a scale of 1.5 has no room at 450, 256.
+start "$work/same" QT_SCALE_FACTOR=1.5
+read -r fx fy fw fh < <(geometry -frame -id "$window")
+shot scaled
+echo "scaled window with its frame: ${fw}x${fh} at $fx,$fy"
+((fx >= 0 && fy >= 0 && fx + fw <= 1280 && fy + fh <= 900)) || fail "the window is off the screen"
+stop
+echo "the window behaves under a window manager"
