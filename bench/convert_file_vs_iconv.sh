@@ -3,7 +3,9 @@
 # against `iconv -f CP936 -t UTF-16LE` on the same 256 MiB file of Chinese text (95%
 # Chinese, CR LF line breaks), both reading a file in the page cache and writing a new
 # file next to it. Prints hyperfine's figures, the ratio of the medians, and the
-# peak resident memory of each against the file's length.
+# peak resident memory of each against the file's length. A third row runs the same
+# conversion with the decoding kernel named by BEFORE_KERNEL (default ssse3, the
+# fastest before the AVX-512 kernel), so that a kernel's gain reads off one run.
 #
 #   bench/convert_file_vs_iconv.sh [BUILD_DIR]
 #
@@ -18,6 +20,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/default}
 size=${SIZE:-268435456}
 runs=${RUNS:-15}
+before=${BEFORE_KERNEL:-ssse3}
 for program in convert_file_bench write_sample_text; do
   [[ -x "$build/bench/$program" ]] || { echo "no $build/bench/$program: build first (scripts/setup)" >&2; exit 1; }
 done
@@ -50,6 +53,8 @@ fi
 # Each run writes a new file: the old one is removed before, outside the timing.
 hyperfine --warmup 2 --runs "$runs" --export-csv "$work/times.csv" \
   -n ConvertFileToUnicode --prepare "rm -f '$work/ours.txt'" "'$convert' '$source' '$work/ours.txt'" \
+  -n "ConvertFileToUnicode ($before)" --prepare "rm -f '$work/ours.txt'" \
+  "env QUILLMERE_CP936_KERNEL='$before' '$convert' '$source' '$work/ours.txt'" \
   -n iconv --prepare "rm -f '$work/iconv.txt'" "iconv -f CP936 -t UTF-16LE '$source' > '$work/iconv.txt'"
 
 # Columns: command,mean,stddev,median,user,system,min,max (seconds).
@@ -58,7 +63,10 @@ awk -F, 'NR > 1 { median[$1] = $4 }
     printf "median wall time: ConvertFileToUnicode %.3f s, iconv %.3f s, ratio %.2f\n",
            median["ConvertFileToUnicode"], median["iconv"],
            median["ConvertFileToUnicode"] / median["iconv"]
-  }' "$work/times.csv"
+    printf "with the %s kernel: %.3f s, %.2f of iconv; the default kernel takes %.2f of its time\n",
+           before, median[name], median[name] / median["iconv"],
+           median["ConvertFileToUnicode"] / median[name]
+  }' before="$before" name="ConvertFileToUnicode ($before)" "$work/times.csv"
 
 peak() {  # peak resident memory of a command, in KiB, as GNU time -v gives it
   rm -f "$work/ours.txt" "$work/iconv.txt"

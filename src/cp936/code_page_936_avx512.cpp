@@ -206,10 +206,15 @@ std::size_t CountAvx512(const unsigned char* in, std::size_t length) {
   while (length - i > kBlock) {
     const unsigned char* p = in + i;
     PrefetchAhead(p);
-    const std::uint64_t starts = BlockPairStarts(Load64(p), Load64(p + 1), carry);
+    const __m512i bytes = Load64(p);
+    i += kBlock;
+    if (_mm512_movepi8_mask(bytes) == 0) {
+      carry = 0;  // no lead byte, no pair
+      continue;
+    }
+    const std::uint64_t starts = BlockPairStarts(bytes, Load64(p + 1), carry);
     pairs += static_cast<std::size_t>(_mm_popcnt_u64(starts));
     carry = starts >> 63;
-    i += kBlock;
   }
   // Up to i, every pair made one unit of two bytes and every other byte one unit.
   i += carry;
