@@ -12,7 +12,7 @@
 
 #include "cp936/code_page_936_kernels.h"
 
-#if QUILLMERE_CP936_X86
+#if QUILLMERE_CP936_AVX512
 
 #include <immintrin.h>
 
@@ -225,4 +225,4 @@ std::size_t CountAvx512(const unsigned char* in, std::size_t length) {
 
 QUILLMERE_CP936_TARGET_END
 
-#endif  // QUILLMERE_CP936_X86
+#endif  // QUILLMERE_CP936_AVX512

@@ -14,6 +14,8 @@ std::vector<Kernel> FindSupported() {
   __builtin_cpu_init();
   kernels.push_back({"sse2", FillSse2, CountSse2});
   if (__builtin_cpu_supports("ssse3")) kernels.push_back({"ssse3", FillSsse3, CountSse2});
+#endif
+#if QUILLMERE_CP936_AVX512
   if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
       __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
       __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&

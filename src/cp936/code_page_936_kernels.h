@@ -14,6 +14,13 @@
 #define QUILLMERE_CP936_X86 0
 #endif
 
+// The AVX-512 kernels keep 64-bit masks in general registers: x86-64 only.
+#if defined(__x86_64__)
+#define QUILLMERE_CP936_AVX512 1
+#else
+#define QUILLMERE_CP936_AVX512 0
+#endif
+
 namespace cp936::kernels {
 
 // Fill kernels decode whole units from the start of in until length bytes are
@@ -60,9 +67,11 @@ std::size_t CountSse2(const unsigned char* in, std::size_t length);
 // Up to 512 bytes at a time, with SSSE3's byte shuffle.
 DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* out,
                          std::size_t capacity);
+#endif
 
-// Up to 512 bytes at a time, with AVX-512 F, BW, VL, VBMI and VBMI2: byte
-// compress, byte permutes and 16-wide gathers.
+#if QUILLMERE_CP936_AVX512
+// Up to 512 bytes at a time, with AVX-512 F, BW, VL, VBMI and VBMI2: byte and
+// word compress, word expand and byte permutes.
 DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t* out,
                           std::size_t capacity);
 std::size_t CountAvx512(const unsigned char* in, std::size_t length);

@@ -19,7 +19,7 @@ extern const char16_t kPairTable[kPairTableSize];
 // a unit, the next unit is always kFirstUnitTable[byte | next byte << 8], with 00 standing in for
 // the byte after the end of the text; a pair takes two bytes, any other unit one.
 // One more unit, 0000, follows the last entry, so that reading 32 bits at any entry
-// (as the vector kernels' gathers do) stays within the table.
+// (a gather of 32-bit elements) stays within the table.
 inline constexpr std::size_t kFirstUnitTableSize = 256 * 256;
 extern const char16_t kFirstUnitTable[kFirstUnitTableSize + 1];
 
