@@ -50,13 +50,23 @@ start() {  # folder [environment...]: starts the program there, sets $window
   (cd "$folder" && exec env "$@" "$program") >>"$work/program.log" 2>&1 &
   program_pid=$!
   pids+=($program_pid)
-  window=$(timeout 20 xdotool search --sync --onlyvisible --name "$main_title" | head -1)
+  window=$(find_window "$main_title") || fail "the main window did not appear"
   sleep 0.5
 }
 stop() { kill "$program_pid"; wait "$program_pid" 2>/dev/null || true; }
-wait_for() {  # title: the id of the visible window with that exact title
-  timeout 20 xdotool search --sync --onlyvisible --name "^$1\$" | head -1
+find_window() {  # pattern: the id of a visible window whose title matches, within 20 s
+  # Searched again and again rather than with --sync: a window that goes while
+  # xdotool looks at it (the progress window as the summary opens, the last
+  # program's windows) makes the search die with BadWindow.
+  local id
+  for _ in $(seq 80); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.25
+  done
+  return 1
 }
+wait_for() { find_window "^$1\$"; }  # title: the visible window with that exact title
 state() { xprop -id "$1" WM_STATE | sed -n 's/.*window state: //p'; }
 
 # --- The main window: no maximise, Enter on the focused button.
