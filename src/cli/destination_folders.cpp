@@ -5,22 +5,10 @@
 
 #include <cerrno>
 
+#include "cli/is_folder.h"
+#include "listing/path.h"
+
 namespace cli {
-namespace {
-
-bool IsFolder(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::string Parent(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
-
 bool DestinationFolders::Make(const std::string& folder) {
   const std::lock_guard lock(mutex_);
   if (ready_.contains(folder)) return true;
@@ -36,7 +24,7 @@ bool DestinationFolders::MakeTree(const std::string& folder) {
   }
   if (errno == EEXIST) return IsFolder(folder);
   if (errno != ENOENT) return false;
-  const std::string parent = Parent(folder);
+  const std::string parent = listing::ParentPath(folder);
   if (parent == folder || !MakeTree(parent)) return false;
   if (::mkdir(folder.c_str(), 0777) == 0) {
     made_.push_back(folder);

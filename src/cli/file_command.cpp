@@ -5,25 +5,12 @@
 #include <sys/stat.h>
 
 #include "cli/commands.h"
+#include "cli/is_folder.h"
 #include "convert/file_descriptor.h"
 #include "convert/notices.h"
 #include "listing/path.h"
 
 namespace cli {
-namespace {
-
-bool IsFolder(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-std::string Parent(const std::string& clean_path) {
-  const std::size_t slash = clean_path.rfind('/');
-  return slash == 0 ? "/" : clean_path.substr(0, slash);
-}
-
-}  // namespace
-
 int ConvertOneFile(const Options& options, Console& console) {
   const std::string source = listing::CleanPath(options.source);
   // Only a regular file that can be opened is a SOURCE.
@@ -39,8 +26,8 @@ int ConvertOneFile(const Options& options, Console& console) {
   std::string destination = listing::CleanPath(options.destination);
   if (IsFolder(destination))
     destination = listing::JoinPath(destination, listing::BaseName(source));
-  const std::vector<FileJob> jobs{
-      {source, destination, Parent(destination), static_cast<std::uint64_t>(status.st_size)}};
+  const std::vector<FileJob> jobs{{source, destination, listing::ParentPath(destination),
+                                   static_cast<std::uint64_t>(status.st_size)}};
   if (options.dry_run) return PrintPlan(jobs);
 
   RunSettings settings = SettingsFor(options);
@@ -49,7 +36,7 @@ int ConvertOneFile(const Options& options, Console& console) {
   settings.make_folders = false;  // DEST names the file: its folder is not made
   settings.refuse_mirrored_folder = false;
   return ConversionRun(console, settings)
-      .Execute(Parent(source), jobs.front().destination_folder, jobs);
+      .Execute(listing::ParentPath(source), jobs.front().destination_folder, jobs);
 }
 
 }  // namespace cli

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/filter.h"
 #include "cli/interrupt.h"
+#include "cli/is_folder.h"
 #include "cli/texts.h"
 #include "cli/unicode_check.h"
 #include "convert/destination_file.h"
@@ -85,8 +86,7 @@ int ConvertStandardInput(const Options& options, Console& console) {
                   kStandardStream, console);
   }
   const std::string destination = listing::CleanPath(options.destination);
-  struct stat status;
-  if (::stat(destination.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (IsFolder(destination)) {
     console.UsageError(text::kWithFolder);
     return 2;
   }

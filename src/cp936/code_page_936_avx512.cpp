@@ -192,6 +192,18 @@ struct Compressed {
   }
 };
 
+// The pair starts of a block, for the count kernel.
+struct Counted {
+  static std::uint64_t Starts(const unsigned char* p, std::uint64_t carry) {
+    const __m512i bytes = Load64(p);
+    if (_mm512_movepi8_mask(bytes) == 0) return 0;  // no lead byte, no pair
+    return BlockPairStarts(bytes, Load64(p + 1), carry);
+  }
+  static std::size_t Popcount(std::uint64_t bits) {
+    return static_cast<std::size_t>(_mm_popcnt_u64(bits));
+  }
+};
+
 }  // namespace
 
 DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t* out,
@@ -200,25 +212,7 @@ DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t*
 }
 
 std::size_t CountAvx512(const unsigned char* in, std::size_t length) {
-  std::size_t i = 0;
-  std::size_t pairs = 0;
-  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
-  while (length - i > kBlock) {
-    const unsigned char* p = in + i;
-    PrefetchAhead(p);
-    const __m512i bytes = Load64(p);
-    i += kBlock;
-    if (_mm512_movepi8_mask(bytes) == 0) {
-      carry = 0;  // no lead byte, no pair
-      continue;
-    }
-    const std::uint64_t starts = BlockPairStarts(bytes, Load64(p + 1), carry);
-    pairs += static_cast<std::size_t>(_mm_popcnt_u64(starts));
-    carry = starts >> 63;
-  }
-  // Up to i, every pair made one unit of two bytes and every other byte one unit.
-  i += carry;
-  return i - pairs + CountPortable(in + i, length - i);
+  return CountBlocks<Counted>(in, length);
 }
 
 }  // namespace cp936::kernels

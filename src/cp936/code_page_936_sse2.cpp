@@ -39,6 +39,24 @@ struct BitWalk : Sse2Ascii {
   }
 };
 
+// The pair starts of a block, for the count kernel: from its lead bytes and its
+// 00 bytes alone, without the bytes after it.
+struct Counted {
+  static std::uint64_t Starts(const unsigned char* p, std::uint64_t carry) {
+    const __m128i b0 = Load(p), b1 = Load(p + 16), b2 = Load(p + 32), b3 = Load(p + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3))) == 0) {
+      return 0;  // no lead byte, no pair
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const std::uint64_t leads = Mask(Leads(b0), Leads(b1), Leads(b2), Leads(b3));
+    const std::uint64_t zeros = Mask(_mm_cmpeq_epi8(b0, zero), _mm_cmpeq_epi8(b1, zero),
+                                     _mm_cmpeq_epi8(b2, zero), _mm_cmpeq_epi8(b3, zero));
+    const std::uint64_t next_zero = zeros >> 1 | static_cast<std::uint64_t>(p[kBlock] == 0) << 63;
+    return PairStarts(leads & ~next_zero & ~carry);
+  }
+  static std::size_t Popcount(std::uint64_t bits) { return CountBits(bits); }
+};
+
 }  // namespace
 
 DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* out,
@@ -47,30 +65,7 @@ DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* o
 }
 
 std::size_t CountSse2(const unsigned char* in, std::size_t length) {
-  std::size_t i = 0;
-  std::size_t pairs = 0;
-  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
-  const __m128i zero = _mm_setzero_si128();
-  while (length - i > kBlock) {
-    const unsigned char* p = in + i;
-    PrefetchAhead(p);
-    const __m128i b0 = Load(p), b1 = Load(p + 16), b2 = Load(p + 32), b3 = Load(p + 48);
-    i += kBlock;
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(b0, b1), _mm_or_si128(b2, b3))) == 0) {
-      carry = 0;  // no lead byte, no pair
-      continue;
-    }
-    const std::uint64_t leads = Mask(Leads(b0), Leads(b1), Leads(b2), Leads(b3));
-    const std::uint64_t zeros = Mask(_mm_cmpeq_epi8(b0, zero), _mm_cmpeq_epi8(b1, zero),
-                                     _mm_cmpeq_epi8(b2, zero), _mm_cmpeq_epi8(b3, zero));
-    const std::uint64_t next_zero = zeros >> 1 | static_cast<std::uint64_t>(p[kBlock] == 0) << 63;
-    const std::uint64_t starts = PairStarts(leads & ~next_zero & ~carry);
-    pairs += CountBits(starts);
-    carry = starts >> 63;
-  }
-  // Up to i, every pair made one unit of two bytes and every other byte one unit.
-  i += carry;
-  return i - pairs + CountPortable(in + i, length - i);
+  return CountBlocks<Counted>(in, length);
 }
 
 }  // namespace cp936::kernels

@@ -198,5 +198,27 @@ inline DecodeProgress FillBlocks(const Buffers& b) {
   return {at.i + rest.read, at.k + rest.written};
 }
 
+// The loop of every x86 count kernel: the pair starts of each whole block while
+// the byte after it is text too, counted, then the last bytes. Step::Starts(p,
+// carry) gives the pair starts of the block at p (none in a block of ASCII), and
+// Step::Popcount(bits) the number of bits set.
+template <typename Step>
+inline std::size_t CountBlocks(const unsigned char* in, std::size_t length) {
+  std::size_t i = 0;
+  std::size_t pairs = 0;
+  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
+  while (length - i > kBlock) {
+    const unsigned char* p = in + i;
+    PrefetchAhead(p);
+    const std::uint64_t starts = Step::Starts(p, carry);
+    pairs += Step::Popcount(starts);
+    carry = starts >> 63;
+    i += kBlock;
+  }
+  // Up to i, every pair made one unit of two bytes and every other byte one unit.
+  i += carry;
+  return i - pairs + CountPortable(in + i, length - i);
+}
+
 }  // namespace
 }  // namespace cp936::kernels

@@ -18,4 +18,8 @@ std::string JoinPath(std::string_view directory, std::string_view name);
 // The last component of a clean path ("/" for the root).
 std::string BaseName(std::string_view path);
 
+// The folder that holds a clean path: "/" for the root and for what is in it
+// ("." for a name with no "/" at all).
+std::string ParentPath(std::string_view path);
+
 }  // namespace listing

@@ -87,8 +87,7 @@ std::string DroppedFolder(const std::string& path) {
   const std::string clean = listing::CleanPath(path);
   struct stat status;
   if (::stat(clean.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return clean;
-  const std::size_t slash = clean.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : clean.substr(0, slash);
+  return listing::ParentPath(clean);
 }
 
 void AcceptFolderDrops(QAbstractItemView* view, TDirectoryListBox* directories) {

@@ -19,6 +19,7 @@
 #include "cp936/code_page_936.h"
 #include "cp936/code_page_936_kernels.h"
 #include "support/first_difference.h"
+#include "support/reference_units.h"
 
 namespace {
 
@@ -117,12 +118,6 @@ std::string RandomText(Mix mix, std::size_t length, std::mt19937& random) {
   return text;
 }
 
-std::u16string Reference(std::string_view text) {
-  std::u16string units(text.size(), u'\0');
-  units.resize(cp936::DecodeScalar(text, units.data(), units.size()));
-  return units;
-}
-
 // Memory that ends where a page with no access begins: a kernel that reads past
 // the end of its text or writes past its capacity faults at once.
 class GuardedPages {
@@ -147,44 +142,11 @@ class GuardedPages {
   std::size_t size_;
 };
 
-// The reference's units of text, into buffer (room for kMaxLength units).
-std::u16string_view ReferenceInto(std::string_view text, char16_t* buffer) {
-  return {buffer, cp936::DecodeScalar(text, buffer, kMaxLength)};
-}
-
-// What the reference gives for a text: its units, and for each number of units
-// the bytes they take, as far as a kernel's answer has been confirmed.
-class Expected {
- public:
-  explicit Expected(std::string_view text)
-      : text_(text), units_(Reference(text)), reads_(units_.size() + 1, kUnknown) {}
-  const std::u16string& units() const { return units_; }
-
-  // Whether the first written units take exactly the bytes before read: the
-  // reference gives those units for them and the other units for the bytes from
-  // read on.
-  bool TakeBytes(std::size_t written, std::size_t read) {
-    if (reads_[written] != kUnknown) return read == reads_[written];
-    if (read > text_.size()) return false;
-    static char16_t buffer[kMaxLength];
-    const std::u16string_view all(units_);
-    if (ReferenceInto(text_.substr(0, read), buffer) != all.substr(0, written)) return false;
-    if (ReferenceInto(text_.substr(read), buffer) != all.substr(written)) return false;
-    reads_[written] = read;
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kUnknown = ~std::size_t{0};
-  std::string_view text_;
-  std::u16string units_;
-  std::vector<std::size_t> reads_;
-};
-
 // Runs fill with the given capacity into an output that ends at a guarded page,
 // after guard units, and checks it against the reference: the units, how far it
 // read, and that it wrote nothing before the output or past its units.
-void CheckFill(const Fill& fill, std::string_view text, Expected& expected, std::size_t capacity) {
+void CheckFill(const Fill& fill, std::string_view text, test::ExpectedUnits& expected,
+               std::size_t capacity) {
   static GuardedPages pages((kGuardUnits + 2 * kMaxLength) * sizeof(char16_t));
   char16_t* const end = reinterpret_cast<char16_t*>(pages.end());
   char16_t* const out = end - capacity;
@@ -209,7 +171,7 @@ void CheckFill(const Fill& fill, std::string_view text, Expected& expected, std:
 // that are more than enough, just enough, and short of it.
 void CheckAll(const std::vector<Count>& counts, const std::vector<Fill>& fills,
               std::string_view text, std::mt19937& random) {
-  Expected expected(text);
+  test::ExpectedUnits expected(text);
   const std::size_t n = expected.units().size();
   for (const auto& count : counts) ASSERT_EQ(count.run(text), n) << count.name;
   const std::size_t capacities[] = {n + 70, n + 1, n, n - (n > 0), 1 + random() % (n + 1), 1};
@@ -248,7 +210,7 @@ TEST(CodePage936Differential, EveryCapacity) {
   std::mt19937 random(936);
   for (const Mix mix : kMixes) {
     const std::string text = RandomText(mix, 260, random);
-    Expected expected(text);
+    test::ExpectedUnits expected(text);
     for (std::size_t capacity = 1; capacity <= expected.units().size() + 1; ++capacity) {
       for (const auto& fill : fills) CheckFill(fill, text, expected, capacity);
     }
@@ -265,7 +227,7 @@ TEST(CodePage936Differential, LongTextsInPieces) {
   char16_t* const end = reinterpret_cast<char16_t*>(pages.end());
   for (const Mix mix : kMixes) {
     const std::string text = RandomText(mix, 1 << 18, random);
-    const std::u16string expected = Reference(text);
+    const std::u16string expected = test::ReferenceUnits(text);
     for (const auto& count : counts) EXPECT_EQ(count.run(text), expected.size()) << count.name;
     for (const auto& fill : fills) {
       for (const std::size_t piece : {std::size_t{1000}, std::size_t{4093}, std::size_t{65536}}) {

@@ -16,11 +16,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "convert/convert_file.h"
 #include "cp936/code_page_936.h"
 #include "cp936/code_page_936_kernels.h"
+#include "support/reference_units.h"
 
 namespace {
 
@@ -84,41 +84,10 @@ void CheckText(std::string_view text) {
   }
 }
 
-// The reference's units of text.
-std::u16string Reference(std::string_view text) {
-  std::u16string units(text.size(), u'\0');
-  units.resize(cp936::DecodeScalar(text, units.data(), units.size()));
-  return units;
-}
-
-// What the reference gives for a text: its units, and for each number of units
-// the bytes they take, once a kernel's answer has been confirmed: the reference
-// gives those units for the bytes before and the rest for the bytes after.
-class Expected {
- public:
-  explicit Expected(std::string_view text)
-      : text_(text), units_(Reference(text)), reads_(units_.size() + 1, kUnknown) {}
-  const std::u16string& units() const { return units_; }
-  bool TakeBytes(std::size_t written, std::size_t read) {
-    if (reads_[written] != kUnknown) return read == reads_[written];
-    if (read > text_.size() || Reference(text_.substr(0, read)) != units_.substr(0, written) ||
-        Reference(text_.substr(read)) != units_.substr(written)) {
-      return false;
-    }
-    reads_[written] = read;
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kUnknown = ~std::size_t{0};
-  std::string_view text_;
-  std::u16string units_;
-  std::vector<std::size_t> reads_;
-};
-
 // One kernel, in count mode and in fill mode with the capacities above: the units
 // the reference gives, and a stop at the start of a unit.
-void CheckKernel(const cp936::kernels::Kernel& kernel, std::string_view text, Expected& expected) {
+void CheckKernel(const cp936::kernels::Kernel& kernel, std::string_view text,
+                 test::ExpectedUnits& expected) {
   const std::size_t size = text.size();
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t count = expected.units().size();
@@ -138,7 +107,7 @@ void CheckKernel(const cp936::kernels::Kernel& kernel, std::string_view text, Ex
 }
 
 void CheckKernels(std::string_view text) {
-  Expected expected(text);
+  test::ExpectedUnits expected(text);
   for (const auto& kernel : cp936::kernels::Supported()) CheckKernel(kernel, text, expected);
 }
 

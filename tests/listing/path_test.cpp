@@ -25,6 +25,9 @@ TEST(Path, JoinUsesOneSlashAtTheRoot) {
   EXPECT_EQ(listing::JoinPath("/music", "a.txt"), "/music/a.txt");
   EXPECT_EQ(listing::BaseName("/music/a b"), "a b");
   EXPECT_EQ(listing::BaseName("/"), "/");
+  EXPECT_EQ(listing::ParentPath("/music/a b"), "/music");
+  EXPECT_EQ(listing::ParentPath("/a.txt"), "/");
+  EXPECT_EQ(listing::ParentPath("/"), "/");
 }
 
 }  // namespace

@@ -1,0 +1,61 @@
+// What the plain reference decoder DecodeScalar gives, for checking the fast
+// decoders against it: the units of a text, and where a fill that stopped after
+// some of them must have stopped reading.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cp936/code_page_936.h"
+
+namespace test {
+
+// The reference's units of text.
+inline std::u16string ReferenceUnits(std::string_view text) {
+  std::u16string units(text.size(), u'\0');
+  units.resize(cp936::DecodeScalar(text, units.data(), units.size()));
+  return units;
+}
+
+// What the reference gives for a text: its units, and for each number of units
+// the bytes they take, as far as a decoder's answer has been confirmed.
+class ExpectedUnits {
+ public:
+  explicit ExpectedUnits(std::string_view text)
+      : text_(text),
+        units_(ReferenceUnits(text)),
+        scratch_(text.size(), u'\0'),
+        reads_(units_.size() + 1, kUnknown) {}
+  const std::u16string& units() const { return units_; }
+
+  // Whether the first written units take exactly the bytes before read: the
+  // reference gives those units for them and the other units for the bytes from
+  // read on.
+  bool TakeBytes(std::size_t written, std::size_t read) {
+    if (reads_[written] != kUnknown) return read == reads_[written];
+    if (read > text_.size()) return false;
+    const std::u16string_view all(units_);
+    if (Decode(text_.substr(0, read)) != all.substr(0, written)) return false;
+    if (Decode(text_.substr(read)) != all.substr(written)) return false;
+    reads_[written] = read;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kUnknown = ~std::size_t{0};
+
+  // The reference's units of part of the text, in the scratch buffer (a part
+  // has no more units than the text has bytes).
+  std::u16string_view Decode(std::string_view part) {
+    return {scratch_.data(), cp936::DecodeScalar(part, scratch_.data(), scratch_.size())};
+  }
+
+  std::string_view text_;
+  std::u16string units_;
+  std::u16string scratch_;
+  std::vector<std::size_t> reads_;
+};
+
+}  // namespace test
