@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
-#include "convert/notices.h"
+#include "cli/outcome_message.h"
+#include "cli/texts.h"
 
 namespace cli {
 namespace {
@@ -22,7 +24,7 @@ int RunCommand(const Options& options, Console& console) {
   if (options.source == "-") return ConvertStandardInput(options, console);
   struct stat status;
   if (::stat(options.source.c_str(), &status) != 0) {
-    console.FileError(options.source, notice::kFileMissing);
+    console.FileError(options.source, FailureMessage(text::kOpenFailed, errno));
     return 2;
   }
   return S_ISDIR(status.st_mode) ? ConvertFolder(options, console)

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cli/console.h"
-#include "cli/conversion_run.h"
+#include "cli/job_runner.h"
 #include "cli/options.h"
 
 namespace cli {

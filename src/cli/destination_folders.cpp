@@ -9,28 +9,30 @@
 #include "listing/path.h"
 
 namespace cli {
-bool DestinationFolders::Make(const std::string& folder) {
+int DestinationFolders::Make(const std::string& folder) {
   const std::lock_guard lock(mutex_);
-  if (ready_.contains(folder)) return true;
-  if (!MakeTree(folder)) return false;
+  if (ready_.contains(folder)) return 0;
+  if (const int error = MakeTree(folder)) return error;
   ready_.insert(folder);
-  return true;
+  return 0;
 }
 
-bool DestinationFolders::MakeTree(const std::string& folder) {
+int DestinationFolders::MakeTree(const std::string& folder) {
   if (::mkdir(folder.c_str(), 0777) == 0) {
     made_.push_back(folder);
-    return true;
+    return 0;
   }
-  if (errno == EEXIST) return IsFolder(folder);
-  if (errno != ENOENT) return false;
+  if (errno == EEXIST) return IsFolder(folder) ? 0 : ENOTDIR;
+  if (errno != ENOENT) return errno;
   const std::string parent = listing::ParentPath(folder);
-  if (parent == folder || !MakeTree(parent)) return false;
+  if (parent == folder) return ENOENT;
+  if (const int error = MakeTree(parent)) return error;
   if (::mkdir(folder.c_str(), 0777) == 0) {
     made_.push_back(folder);
-    return true;
+    return 0;
   }
-  return errno == EEXIST && IsFolder(folder);
+  if (errno == EEXIST) return IsFolder(folder) ? 0 : ENOTDIR;
+  return errno;
 }
 
 void DestinationFolders::RemoveEmpty() {

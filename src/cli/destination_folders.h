@@ -11,14 +11,14 @@ namespace cli {
 
 class DestinationFolders {
  public:
-  // Makes folder and its missing parents; true when folder is a folder now.
-  // Safe from several threads.
-  bool Make(const std::string& folder);
+  // Makes folder and its missing parents: 0 when folder is a folder now, or
+  // the error number (ENOTDIR when a file is in the way). Safe from several threads.
+  int Make(const std::string& folder);
   // Removes the folders Make made that are still empty, the deepest first.
   void RemoveEmpty();
 
  private:
-  bool MakeTree(const std::string& folder);  // with mutex_ held
+  int MakeTree(const std::string& folder);  // with mutex_ held
 
   std::mutex mutex_;
   std::unordered_set<std::string> ready_;

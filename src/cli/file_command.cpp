@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "cli/commands.h"
 #include "cli/is_folder.h"
 #include "convert/file_descriptor.h"
-#include "convert/notices.h"
+#include "cli/outcome_message.h"
+#include "cli/texts.h"
 #include "listing/path.h"
 
 namespace cli {
@@ -17,8 +20,12 @@ int ConvertOneFile(const Options& options, Console& console) {
   struct stat status;
   const convert::FileDescriptor in(
       ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    console.FileError(source, notice::kFileMissing);
+  if (in.get() < 0 || ::fstat(in.get(), &status) != 0) {
+    console.FileError(source, FailureMessage(text::kOpenFailed, errno));
+    return 2;
+  }
+  if (!S_ISREG(status.st_mode)) {
+    console.FileError(source, std::string(text::kOpenFailed) + ": " + text::kNotARegularFile);
     return 2;
   }
   if (options.destination == "-") return ConvertFileToStandardOutput(source, options, console);
@@ -35,7 +42,7 @@ int ConvertOneFile(const Options& options, Console& console) {
   settings.summary = false;
   settings.make_folders = false;  // DEST names the file: its folder is not made
   settings.refuse_mirrored_folder = false;
-  return ConversionRun(console, settings)
+  return JobRunner(console, settings)
       .Execute(listing::ParentPath(source), jobs.front().destination_folder, jobs);
 }
 

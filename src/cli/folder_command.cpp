@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "cli/commands.h"
 #include "cli/job_list.h"
+#include "cli/outcome_message.h"
 #include "cli/texts.h"
 #include "convert/notices.h"
 #include "convert/run_notices.h"
@@ -58,7 +60,7 @@ int ConvertFolder(const Options& options, Console& console) {
     return 2;
   }
   if (NotAFolder(destination)) {
-    console.FileError(destination, text::kFolderCreateFailed);
+    console.FileError(destination, FailureMessage(text::kFolderCreateFailed, ENOTDIR));
     return 2;
   }
   if (options.dry_run) {
@@ -66,7 +68,7 @@ int ConvertFolder(const Options& options, Console& console) {
       console.FileError(folder, notice::kReadFailed);
     return std::max(PrintPlan(jobs), list.unreadable.empty() ? 0 : 1);
   }
-  ConversionRun run(console, settings);
+  JobRunner run(console, settings);
   for (const std::string& folder : list.unreadable) run.FolderUnreadable(folder);
   return run.Execute(source, destination, jobs);
 }

@@ -4,6 +4,10 @@
 // then either.
 #pragma once
 
+#include <cstdint>
+
+#include "convert/observer.h"
+
 namespace cli {
 
 // Installs the handlers (without SA_RESTART, so a blocked read returns) and
@@ -16,5 +20,11 @@ inline bool StopRequested() { return StopSignal() != 0; }
 
 // The exit status of a run stopped by signal: 128 + its number.
 inline int StopStatus() { return 128 + StopSignal(); }
+
+// Stops a conversion once a stop signal has come.
+class StopSignalObserver final : public convert::Observer {
+ public:
+  bool Continue(std::uint64_t, std::uint64_t) override { return !StopRequested(); }
+};
 
 }  // namespace cli

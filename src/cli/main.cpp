@@ -1,5 +1,6 @@
 // quillmere-convert: the window's conversion from the command line.
 
+#include <clocale>
 #include <cstdio>
 
 #include "cli/commands.h"
@@ -9,6 +10,9 @@
 #include "cli/options.h"
 
 int main(int argc, char** argv) {
+  // The system's texts for error numbers in the user's language.
+  std::setlocale(LC_CTYPE, "");
+  std::setlocale(LC_MESSAGES, "");
   cli::InstallSignalHandlers();
   const cli::ParsedArguments parsed = cli::ParseArguments(argc, argv);
   cli::Console console(parsed.options.quiet);

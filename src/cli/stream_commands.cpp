@@ -5,15 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "cli/commands.h"
-#include "cli/filter.h"
 #include "cli/interrupt.h"
 #include "cli/is_folder.h"
+#include "cli/outcome_message.h"
 #include "cli/texts.h"
 #include "cli/unicode_check.h"
-#include "convert/destination_file.h"
+#include "convert/file_conversion.h"
 #include "convert/file_descriptor.h"
-#include "convert/notices.h"
+#include "convert/stream_conversion.h"
+#include "listing/file_identity.h"
 #include "listing/path.h"
 
 namespace cli {
@@ -21,31 +24,15 @@ namespace {
 
 constexpr const char* kStandardStream = "-";
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The exit status of a stream's conversion, after saying what went wrong.
-int Report(StreamResult result, const std::string& source, const std::string& destination,
-           Console& console) {
-  switch (result) {
-    case StreamResult::kConverted:
-      return 0;
-    case StreamResult::kUnicode:
-      console.FileError(source, notice::kAlreadyUnicode);
-      return 1;
-    case StreamResult::kReadFailed:
-      console.FileError(source, notice::kReadFailed);
-      return 1;
-    case StreamResult::kCreateFailed:
-      console.FileError(destination, notice::kCreateFailed);
-      return 1;
-    case StreamResult::kWriteFailed:
-      console.FileError(destination, notice::kWriteFailed);
-      return 1;
-    case StreamResult::kStopped:
-      return StopStatus();
-  }
+// A failure concerns source, or destination when it is about the output.
+int Report(const convert::Outcome& outcome, const std::string& source,
+           const std::string& destination, Console& console) {
+  if (outcome.Written()) return 0;
+  if (outcome.status == convert::Status::kStopped) return StopStatus();
+  const bool about_output = outcome.status == convert::Status::kCannotCreate ||
+                            outcome.status == convert::Status::kCannotWrite;
+  console.FileError(about_output ? destination : source, OutcomeMessage(outcome));
   return 1;
 }
 
@@ -53,28 +40,28 @@ int PrintPlan(const std::string& source, const std::string& destination) {
   return PrintPlan(std::vector<FileJob>{FileJob{source, destination, {}, 0}});
 }
 
-// Standard input into the file at path, which is never left partial: the
-// routine's checks and lock hold (convert/destination_file.h: the input itself, a
-// file without write permission, a FIFO or a device, another conversion writing it).
+convert::StreamSource SourceOf(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {fd, 0};
+  return {fd, static_cast<std::uint64_t>(status.st_size)};
+}
+
+// Standard input into the file at path, replaced whole or not at all, with the
+// conversion core's checks and lock (convert/destination.h).
 int ConvertStandardInputToFile(const std::string& path, bool sync, Console& console) {
   struct stat input {};
   if (::fstat(STDIN_FILENO, &input) != 0) input = {};
-  convert::DestinationFile destination;
-  const auto open_output = [&]() -> int {
-    return destination.Open(path, input) ? destination.fd() : -1;
-  };
-  StreamResult result = ConvertStream(STDIN_FILENO, open_output);
-  if (destination.fd() < 0) return Report(result, kStandardStream, path, console);
-
-  if (result == StreamResult::kConverted && sync && ::syncfs(destination.fd()) != 0) {
-    result = StreamResult::kWriteFailed;
+  StopSignalObserver observer;
+  convert::Outcome outcome = convert::ConvertInto(STDIN_FILENO, input, path, observer, nullptr);
+  if (outcome.Written() && sync) {
+    const convert::FileDescriptor written(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (written.get() < 0 || ::syncfs(written.get()) != 0) {
+      outcome.status = convert::Status::kCannotWrite;
+      outcome.step = convert::Step::kWrite;
+      outcome.error = errno;
+    }
   }
-  if (result != StreamResult::kConverted) {
-    destination.Discard();
-  } else if (!destination.Keep()) {
-    result = StreamResult::kWriteFailed;
-  }
-  return Report(result, kStandardStream, path, console);
+  return Report(outcome, kStandardStream, path, console);
 }
 
 }  // namespace
@@ -82,8 +69,10 @@ int ConvertStandardInputToFile(const std::string& path, bool sync, Console& cons
 int ConvertStandardInput(const Options& options, Console& console) {
   if (options.destination == kStandardStream) {
     if (options.dry_run) return PrintPlan(kStandardStream, kStandardStream);
-    return Report(ConvertStream(STDIN_FILENO, [] { return STDOUT_FILENO; }), kStandardStream,
-                  kStandardStream, console);
+    StopSignalObserver observer;
+    const convert::Outcome outcome = convert::ConvertStream(
+        SourceOf(STDIN_FILENO), [](convert::Outcome&) { return STDOUT_FILENO; }, observer);
+    return Report(outcome, kStandardStream, kStandardStream, console);
   }
   const std::string destination = listing::CleanPath(options.destination);
   if (IsFolder(destination)) {
@@ -104,13 +93,24 @@ int ConvertFileToStandardOutput(const std::string& source, const Options& option
   const convert::FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   struct stat input, output;
   if (in.get() < 0 || ::fstat(in.get(), &input) != 0) {
-    console.FileError(source, notice::kFileMissing);
+    console.FileError(source, FailureMessage(text::kOpenFailed, errno));
     return 2;
   }
   // Standard output onto the source itself ("... a.txt - >> a.txt") is refused.
-  const bool onto_source = ::fstat(STDOUT_FILENO, &output) == 0 && SameFile(input, output);
-  return Report(ConvertStream(in.get(), [&] { return onto_source ? -1 : STDOUT_FILENO; }), source,
-                kStandardStream, console);
+  const bool onto_source = ::fstat(STDOUT_FILENO, &output) == 0 &&
+                           listing::IdentityOf(input) == listing::IdentityOf(output);
+  StopSignalObserver observer;
+  const convert::Outcome outcome = convert::ConvertStream(
+      SourceOf(in.get()),
+      [&](convert::Outcome& failure) {
+        if (!onto_source) return STDOUT_FILENO;
+        failure.status = convert::Status::kCannotCreate;
+        failure.step = convert::Step::kOpen;
+        failure.refusal = convert::Refusal::kIsTheSource;
+        return -1;
+      },
+      observer);
+  return Report(outcome, source, kStandardStream, console);
 }
 
 }  // namespace cli

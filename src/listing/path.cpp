@@ -1,7 +1,9 @@
 #include "listing/path.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -59,6 +61,25 @@ std::string ParentPath(std::string_view path) {
   const std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return ".";
   return slash == 0 ? "/" : std::string(path.substr(0, slash));
+}
+
+std::optional<std::string> ResolveLinks(const std::string& path) {
+  constexpr int kMostLinks = 40;  // as the kernel follows them
+  std::string at = path;
+  for (int links = 0; links <= kMostLinks; ++links) {
+    struct stat status;
+    if (::lstat(at.c_str(), &status) != 0) {
+      if (errno == ENOENT) return at;
+      return std::nullopt;
+    }
+    if (!S_ISLNK(status.st_mode)) return at;
+    std::string target(std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 4095) + 1, '\0');
+    const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    at = target.starts_with('/') ? target : JoinPath(ParentPath(at), target);
+  }
+  return std::nullopt;
 }
 
 }  // namespace listing

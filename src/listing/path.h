@@ -2,6 +2,7 @@
 // absolute and clean ("/a/b", never "/a/b/" except the root "/").
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,11 @@ std::string BaseName(std::string_view path);
 // The folder that holds a clean path: "/" for the root and for what is in it
 // ("." for a name with no "/" at all).
 std::string ParentPath(std::string_view path);
+
+// Where path leads when its last component is a symbolic link, followed link
+// after link (relative ones from the folder that holds them): path itself when
+// it is no link, also when nothing is there. Nothing for a loop of links or a
+// link that cannot be read.
+std::optional<std::string> ResolveLinks(const std::string& path);
 
 }  // namespace listing

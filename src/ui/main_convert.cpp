@@ -8,12 +8,12 @@
 #include <QScopedValueRollback>
 #include <vector>
 
-#include "convert/conversion_run.h"
-#include "convert/convert_file.h"
 #include "convert/message_box.h"
 #include "convert/notices.h"
+#include "convert/outcome_notice.h"
 #include "convert/run_notices.h"
 #include "listing/path.h"
+#include "run/conversion_run.h"
 #include "ui/main.h"
 #include "ui/run_progress.h"
 
@@ -67,14 +67,12 @@ void TForm1::ConvertBtnClick(QObject*) {
   for (int index = 0; index < SFileLB->count(); ++index) {
     sources.push_back(listing::JoinPath(source_dir, SFileLB->Name(index)));
   }
-  convert::ConversionRun run(source_dir, destination_dir, sources);
+  run::ConversionRun run(source_dir, destination_dir, sources);
   if (run.DestinationIsSource()) {
     convert::MessageBox(notice::kSameDirectory, notice::kCaption);
     return;
   }
 
-  int successes = 0;
-  int failures = 0;
   {
     const BusyCursor busy;
     ui::RunProgress progress(this, SFileLB->count(), progress_timing);
@@ -83,29 +81,23 @@ void TForm1::ConvertBtnClick(QObject*) {
       if (!progress.NextFile(index, name)) break;  // 取消: the run stops before this file
       const std::string source = listing::JoinPath(source_dir, name);
       // Only the highlighted entry is looked for first: the user pointed at it, so
-      // its loss ends the run; any other missing file is the routine's failure.
+      // its loss ends the run; any other missing file is the conversion's failure.
       if (index == SFileLB->ItemIndex() && !FileExists(source)) {
         convert::MessageBox(notice::kFileMissing, notice::kCaption);
         break;
       }
-      const int result = ConvertFileToUnicode(source, listing::JoinPath(destination_dir, name));
-      // Stopped inside the file: it was not written and counts as neither.
-      if (progress.StoppedInsideFile()) break;
-      if (result == 0) {
-        ++successes;
-      } else {
-        ++failures;
-      }
+      const convert::Outcome outcome =
+          run.Convert(source, listing::JoinPath(destination_dir, name), &progress);
+      // Stopped inside the file: nothing of it was written and it counts as neither.
+      if (outcome.status == convert::Status::kStopped) break;
+      convert::ShowNotice(outcome);
     }
     // What was written is on the disk before the summary says so: a write that
     // fails only now (a stick pulled out, a disk full underneath) is a failure.
-    if (!run.Flush()) {
-      convert::MessageBox(notice::kWriteFailed, notice::kCaption);
-      ++failures;
-    }
+    if (!run.FlushAndCount()) convert::MessageBox(notice::kWriteFailed, notice::kCaption);
   }
 
   DTxtCheckBox->setChecked(false);
   DTxtCheckBox->setChecked(true);
-  convert::MessageBox(notice::Summary(successes, failures), notice::kSummaryCaption);
+  convert::MessageBox(notice::Summary(run.Successes(), run.Failures()), notice::kSummaryCaption);
 }

@@ -45,12 +45,9 @@ RunProgress::RunProgress(QWidget* window, int files, ProgressTiming timing)
   since_start_.start();
   since_refresh_.start();
   qApp->installEventFilter(this);
-  previous_ = convert::SetProgressHandler(
-      [this](std::uint64_t done, std::uint64_t total) { return Block(done, total); });
 }
 
 RunProgress::~RunProgress() {
-  convert::SetProgressHandler(std::move(previous_));
   qApp->removeEventFilter(this);
   delete dialog_;
 }
@@ -59,16 +56,14 @@ bool RunProgress::NextFile(int index, const std::string& name) {
   index_ = index;
   name_ = name;
   bytes_done_ = bytes_total_ = 0;
-  stopped_inside_file_ = false;
   Refresh();
   return !cancelled_;
 }
 
-bool RunProgress::Block(std::uint64_t bytes_done, std::uint64_t bytes_total) {
+bool RunProgress::Continue(std::uint64_t bytes_done, std::uint64_t bytes_total) {
   bytes_done_ = bytes_done;
   bytes_total_ = bytes_total;
   Refresh();
-  stopped_inside_file_ = cancelled_;
   return !cancelled_;
 }
 

@@ -1,10 +1,10 @@
 // A conversion run's progress, for as long as a RunProgress lives. The run stays
 // on the window's thread and stays one run: between files, and between the
-// blocks of a large file (through the conversion's progress seam), the events
-// due are processed so the window keeps painted, while no input reaches it.
-// Once the run has lasted a while, a modal progress window shows over it; its
-// button 取消 stops the run at the next file, or inside a large file between two
-// blocks (the conversion then removes that destination).
+// blocks of a large file or while a lock is waited for (as the conversion's
+// observer), the events due are processed so the window keeps painted, while
+// no input reaches it. Once the run has lasted a while, a modal progress window
+// shows over it; its button 取消 stops the run at the next file, or inside a file
+// (nothing of that file's conversion is then left).
 #pragma once
 
 #include <QElapsedTimer>
@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/progress.h"
+#include "convert/observer.h"
 
 namespace ui {
 
@@ -23,7 +23,7 @@ struct ProgressTiming {
   int refresh_every_ms = 40;  // events are processed at most this often
 };
 
-class RunProgress : public QObject {
+class RunProgress : public QObject, public convert::Observer {
  public:
   // For a run over files files in window.
   RunProgress(QWidget* window, int files, ProgressTiming timing);
@@ -34,19 +34,15 @@ class RunProgress : public QObject {
   // The file at index (from 0), name as on disk, comes next. False when the run
   // has been cancelled: the file is not to be converted.
   bool NextFile(int index, const std::string& name);
-  bool Cancelled() const { return cancelled_; }
-  // True when 取消 stopped the current file inside it: it was not written.
-  bool StoppedInsideFile() const { return stopped_inside_file_; }
 
-  // The progress window, once shown (null before).
-  RunProgressDialog* Dialog() const { return dialog_; }
+  // convert::Observer: false once 取消 has been pressed.
+  bool Continue(std::uint64_t bytes_done, std::uint64_t bytes_total) override;
 
  protected:
   // Holds back input meant for the window while the run goes on.
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  bool Block(std::uint64_t bytes_done, std::uint64_t bytes_total);
   // Processes the events due, showing the progress window when it is time.
   void Refresh();
   void ShowCurrent();
@@ -61,8 +57,6 @@ class RunProgress : public QObject {
   std::string name_;
   std::uint64_t bytes_done_ = 0, bytes_total_ = 0;
   bool cancelled_ = false;
-  bool stopped_inside_file_ = false;
-  convert::ProgressHandler previous_;
 };
 
 }  // namespace ui

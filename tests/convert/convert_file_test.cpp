@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -161,21 +162,24 @@ TEST_F(ConvertFile, ReadOnlyDestinationIsLeftUntouchedEvenForRoot) {
   EXPECT_EQ(test::ReadFile(destination_), "old");
 }
 
-// A write that fails part-way (here at a file size limit) leaves no part of the
-// text. A file the conversion created is removed; a file that was there already,
-// or the file a link leads to, may be a source seen through a mirror: it is
-// emptied, never removed.
-TEST_F(ConvertFile, FailedWriteLeavesNoPartOfTheText) {
+// A write that fails part-way (here at a file size limit) leaves the destination
+// as it was: no file where there was none, the old text where there was one (a
+// link keeps leading to it), and no temporary file. A file with a second hard
+// link is written in place, so that both names see the new text: a failure
+// empties it, leaving no part of the text.
+TEST_F(ConvertFile, FailedWriteLeavesTheOldFile) {
   const std::string elsewhere = dir_ / "elsewhere.txt";
   test::WriteFile(source_, std::string(100'000, 'a'));
   const struct {
     const char* name;
-    const char* there;  // at the destination before: "", "file" or "link" (to elsewhere)
+    const char* there;  // at the destination before: "", "file", "link" or "hard link" (to elsewhere)
     const char* left;   // the destination folder afterwards
+    const char* text;   // what the destination, or elsewhere, holds afterwards
   } cases[] = {
-      {"a new file", "", ""},
-      {"a file that was there", "file", "out.txt"},
-      {"a link to a file", "link", "out.txt"},
+      {"a new file", "", "", "old"},
+      {"a file that was there", "file", "out.txt", "old"},
+      {"a link to a file", "link", "out.txt", "old"},
+      {"a file with a second hard link", "hard link", "out.txt", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,6 +187,9 @@ TEST_F(ConvertFile, FailedWriteLeavesNoPartOfTheText) {
     if (c.there == "file"s) test::WriteFile(destination_, "old");
     if (c.there == "link"s) {
       ASSERT_EQ(::symlink(elsewhere.c_str(), destination_.c_str()), 0);
+    }
+    if (c.there == "hard link"s) {
+      ASSERT_EQ(::link(elsewhere.c_str(), destination_.c_str()), 0);
     }
     rlimit saved;
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -199,14 +206,15 @@ TEST_F(ConvertFile, FailedWriteLeavesNoPartOfTheText) {
     EXPECT_EQ(notices_.notices(), Only("写入文件失败"));
     EXPECT_EQ(test::ListDirectory(dst_), c.left);
     if (c.there == "file"s) {
-      EXPECT_EQ(test::ReadFile(destination_), "");
+      EXPECT_EQ(test::ReadFile(destination_), c.text);
+    } else {
+      EXPECT_EQ(test::ReadFile(elsewhere), c.text);
     }
     struct stat status;
     if (c.there == "link"s) {
       ASSERT_EQ(::lstat(destination_.c_str(), &status), 0);
       EXPECT_TRUE(S_ISLNK(status.st_mode));
     }
-    EXPECT_EQ(test::ReadFile(elsewhere), c.there == "link"s ? "" : "old");
     ::unlink(destination_.c_str());
   }
 }
@@ -246,20 +254,44 @@ TEST_F(ConvertFile, ShortReadIsAFailure) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
+// The process's address space now, in bytes.
+rlim_t AddressSpaceInUse() {
+  unsigned long long pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (statm) {
+    if (std::fscanf(statm, "%llu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return static_cast<rlim_t>(pages * static_cast<unsigned long long>(::sysconf(_SC_PAGESIZE)));
+}
+
 void LimitAddressSpace(rlim_t bytes) {
   const rlimit limit{bytes, bytes};
   ::setrlimit(RLIMIT_AS, &limit);
 }
 
-TEST_F(ConvertFile, BufferThatCannotBeAllocated) {
+// The conversion streams in blocks of at most a megabyte: 256 MiB converts in
+// 64 MiB more address space, and the notice comes only when not even its
+// blocks can be had.
+TEST_F(ConvertFile, MemoryIsAFewBlocksWhateverTheLength) {
   const int fd = ::open(source_.c_str(), O_WRONLY | O_CREAT, 0644);
-  ASSERT_EQ(::ftruncate(fd, 1ll << 30), 0);  // sparse
+  ASSERT_EQ(::ftruncate(fd, 256ll << 20), 0);  // sparse
   ::close(fd);
   const test::Snapshot before = test::TakeSnapshot(src_);
   EXPECT_EXIT(
       {
+        LimitAddressSpace(AddressSpaceInUse() + (64ull << 20));
+        _exit(ConvertFileToUnicode(source_, destination_) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  struct stat written;
+  ASSERT_EQ(::stat(destination_.c_str(), &written), 0);
+  EXPECT_EQ(written.st_size, 2 + (512ll << 20));
+  ASSERT_EQ(::unlink(destination_.c_str()), 0);
+  EXPECT_EXIT(
+      {
         convert::SetMessageBoxHandler({});  // notices to standard error, read by the test
-        LimitAddressSpace(512ull << 20);
+        LimitAddressSpace(AddressSpaceInUse() + (64ull << 10));
         _exit(ConvertFileToUnicode(source_, destination_) == -1 && !test::Exists(destination_) ? 0
                                                                                                : 1);
       },

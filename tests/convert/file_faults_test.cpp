@@ -62,17 +62,9 @@ TEST_F(FileFaults, DestinationFileSystemFullOrReadOnly) {
     notices_.clear();
     EXPECT_EQ(Run(source_, destination_), -1);
     EXPECT_EQ(notices_.notices(), Only(c.notice));
-    // A failed creation leaves all as it was. A failed write removes the file it
-    // created and empties one that was there (it is never removed).
-    test::Snapshot after = test::TakeSnapshot(dst_);
-    if (c.notice == "写入文件失败"s) {
-      EXPECT_EQ(after.erase("out.txt"), c.existing ? 1u : 0u);
-      if (c.existing) {
-        EXPECT_EQ(test::ReadFile(destination_), "");
-      }
-      expected.erase("out.txt");
-    }
-    EXPECT_EQ(after, expected);
+    // Any failure leaves the folder as it was: a file that was there keeps its
+    // text, and no temporary file is left.
+    EXPECT_EQ(test::TakeSnapshot(dst_), expected);
   }
 }
 

@@ -3,6 +3,7 @@
 # window: Enter on the focused 转换 button, a notice that stays with the main
 # window and is wide enough for its caption, no maximise action, a long run with
 # its progress window and 取消, and the window kept on a small scaled screen.
+# Every step waits for the state it needs (a window, its state), never a set time.
 # Usage: window_manager.sh QUILLMERE_BINARY
 # With QUILLMERE_E2E_SHOTS set to a folder, screenshots are left there.
 set -euo pipefail
@@ -40,8 +41,17 @@ export DISPLAY=":$number"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
-sleep 1  # openbox names itself before it manages new windows: a window mapped too soon stays bare
+wait_until() {  # command...: true once the command succeeds, polled for up to 20 s
+  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+# openbox names its check window once it manages new windows: one mapped sooner stays bare.
+wm_ready() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# //p')
+  [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q Openbox
+}
+wait_until wm_ready || fail "openbox did not start"
 
 main_title='^Quillmere\(ANSI TO Unicode\)$'
 start() {  # folder [environment...]: starts the program there, sets $window
@@ -51,8 +61,9 @@ start() {  # folder [environment...]: starts the program there, sets $window
   program_pid=$!
   pids+=($program_pid)
   window=$(find_window "$main_title") || fail "the main window did not appear"
-  sleep 0.5
+  wait_until managed "$window" || fail "openbox did not manage the main window"
 }
+managed() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='; }
 stop() { kill "$program_pid"; wait "$program_pid" 2>/dev/null || true; }
 find_window() {  # pattern: the id of a visible window whose title matches, within 20 s
   # Searched again and again rather than with --sync: a window that goes while
@@ -94,27 +105,31 @@ transient=$(xprop -id "$notice" WM_TRANSIENT_FOR | sed 's/.*# //')
 width=$(xwininfo -id "$notice" | sed -n 's/ *Width: //p')
 ((width >= 150)) || fail "the notice is $width px wide"
 # Minimised, the notice takes the main window with it, and comes back with it.
+is_state() { [ "$(state "$1")" = "$2" ]; }
 xdotool windowminimize --sync "$notice"
-sleep 0.3
-[ "$(state "$window")" = Iconic ] || fail "the notice was minimised on its own"
+wait_until is_state "$window" Iconic || fail "the notice was minimised on its own"
 xdotool windowactivate --sync "$window"
-sleep 0.3
-[ "$(state "$notice")" = Normal ] || fail "the notice did not come back with the window"
+wait_until is_state "$notice" Normal || fail "the notice did not come back with the window"
 xdotool windowactivate --sync "$notice" key Return
-sleep 0.3
-! xdotool search --onlyvisible --name '^提示$' >/dev/null || fail "the notice did not close"
+gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+wait_until gone '^提示$' || fail "the notice did not close"
 stop
 
-# --- A long run: its progress window, 取消 inside a large file, the summary.
-# 5000 small files, then four of 128 MiB (listed last), converted in blocks.
+# --- A long run: its progress window, 取消, the summary.
+# 5000 small files, then zz.txt, whose destination is there already and locked
+# by another program (flock): the run waits for that lock, its window painted,
+# until 取消 ends the wait, so it lasts until the test has clicked whatever the
+# machine's speed.
 mkdir -p "$work/many/out"
 for i in $(seq 5000); do printf 'line %d\r\n' "$i" >"$work/many/song$i.lrc"; done
-large=$((128 << 20))
-for i in 0 1 2 3; do head -c "$large" /dev/zero | tr '\0' a >"$work/many/zz$i.txt"; done
+printf 'new' >"$work/many/zz.txt"
+printf 'old' >"$work/many/out/zz.txt"
+exec {lock}<"$work/many/out/zz.txt"
+flock "$lock"
 start "$work/many"
 xdotool mousemove --window "$window" 350 62 click 1  # the destination's first entry
 xdotool key --window "$window" End Return            # its last: out
-sleep 0.5
+# X delivers the events in order: the panel has entered out before 转换 is clicked.
 xdotool mousemove --window "$window" 277 388 click 1  # 转换
 progress=$(wait_for 正在转换) || fail "no progress window"
 shot progress
@@ -129,23 +144,27 @@ read -r mx my mw mh < <(geometry -id "$window")
 xdotool mousemove "$((px + pw / 2))" "$((py + ph - 22))" click 1  # 取消
 summary=$(wait_for 转换完成) || fail "no summary after 取消"
 shot summary
+exec {lock}<&-
 small_done=$(find "$work/many/out" -name 'song*' | wc -l)
-large_done=$(find "$work/many/out" -name 'zz*' | wc -l)
-# Stopped at a small file (a slow build) or inside a large one, never at the end.
-((small_done == 5000 && large_done < 4 || small_done < 5000 && large_done == 0)) ||
-  fail "after 取消: $small_done small and $large_done large files"
-# Every file left is whole: nothing partial is left behind.
-wrong=$(stat -c '%s %n' "$work/many/out"/* | awk -v large="$large" '{
+# Stopped among the small files (a slow build) or at the lock, never past it:
+# the locked file keeps its old text.
+[ "$(cat "$work/many/out/zz.txt")" = old ] || fail "the locked destination was replaced"
+((small_done <= 5000)) || fail "after 取消: $small_done small files"
+# Every file left is whole, and no temporary file is left behind.
+wrong=$(stat -c '%s %n' "$work/many/out"/song* | awk '{
   name = $2; sub(/.*\//, "", name)
-  if (name ~ /^zz/) want = 2 + 2 * large
-  else { n = name; gsub(/[^0-9]/, "", n); want = 2 + 2 * (length("line " n) + 2) }
+  n = name; gsub(/[^0-9]/, "", n); want = 2 + 2 * (length("line " n) + 2)
   if ($1 != want) print name, $1, want }')
 [ -z "$wrong" ] || fail "files not whole: $wrong"
-cmp -s "$work/many/out/song7.lrc" <(printf '\xff\xfe'; printf 'line 7\r\n' | iconv -f ASCII -t UTF-16LE) ||
-  fail "song7.lrc has the wrong bytes"
+hidden=$(find "$work/many/out" -name '.*' | wc -l)
+((hidden == 0)) || fail "$hidden hidden files left in the destination"
+if ((small_done >= 7)); then
+  cmp -s "$work/many/out/song7.lrc" <(printf '\xff\xfe'; printf 'line 7\r\n' | iconv -f ASCII -t UTF-16LE) ||
+    fail "song7.lrc has the wrong bytes"
+fi
 xdotool windowactivate --sync "$summary" key Return
-sleep 0.3
-echo "取消 after $small_done small and $large_done large files"
+wait_until gone '^转换完成$' || fail "the summary did not close"
+echo "取消 after $small_done small files"
 stop
 
 # --- A small screen: 1280 x 900 at a scale of 1.5 has no room at 450, 256.

@@ -1,8 +1,8 @@
-// A conversion run as the front ends use it (convert/conversion_run.h): what its
+// A conversion run as the front ends use it (run/conversion_run.h): what its
 // probe finds out about the destination folder, what it refuses while it is
 // active, its flush, and its use by several jobs at once.
 
-#include "convert/conversion_run.h"
+#include "run/conversion_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,18 +32,18 @@ class ConversionRun : public test::ConversionTest {
 };
 
 TEST_F(ConversionRun, ProbeOfAnOrdinaryFolderLeavesNothing) {
-  const convert::ConversionRun run(src_, dst_, {});
+  const run::ConversionRun run(src_, dst_, {});
   EXPECT_FALSE(run.DestinationIsSource());
   EXPECT_FALSE(run.DestinationIgnoresCase());
   EXPECT_EQ(test::ListDirectory(dst_), "");
-  EXPECT_EQ(convert::ConversionRun::Active(), &run);
+  EXPECT_EQ(convert::ActiveClaims(), &run);
 }
 
 TEST_F(ConversionRun, SameFolderByNameOrOnDisk) {
   ASSERT_EQ(::symlink(src_.c_str(), (dir_ / "link").c_str()), 0);
   for (const std::string& destination : {src_, src_ + "/", dir_ / "link"}) {
     SCOPED_TRACE(destination);
-    const convert::ConversionRun run(src_, destination, {});
+    const run::ConversionRun run(src_, destination, {});
     EXPECT_TRUE(run.DestinationIsSource());
   }
   EXPECT_EQ(test::ListDirectory(src_), "");
@@ -54,7 +54,7 @@ TEST_F(ConversionRun, MirrorOfTheSourceFolderIsTheSource) {
   ASSERT_EQ(::mkdir(mirror.c_str(), 0755), 0);
   const ScratchMount mount(FileSystem::kBindfsMirror, src_, mirror);
   if (!mount.mounted()) GTEST_SKIP() << mount.error();
-  const convert::ConversionRun run(src_, mirror, {});
+  const run::ConversionRun run(src_, mirror, {});
   EXPECT_TRUE(run.DestinationIsSource());
   EXPECT_EQ(test::ListDirectory(src_), "");  // the probe is gone
 }
@@ -66,11 +66,11 @@ TEST_F(ConversionRun, ExfatStickIgnoresCaseAndShowsOneFolderUnderTwoNames) {
   if (!mount.mounted()) GTEST_SKIP() << mount.error();
   ASSERT_EQ(::mkdir((stick + "/Lyrics").c_str(), 0755), 0);
   {
-    const convert::ConversionRun run(src_, stick, {});
+    const run::ConversionRun run(src_, stick, {});
     EXPECT_FALSE(run.DestinationIsSource());
     EXPECT_TRUE(run.DestinationIgnoresCase());
   }
-  const convert::ConversionRun run(stick + "/Lyrics", stick + "/LYRICS", {});
+  const run::ConversionRun run(stick + "/Lyrics", stick + "/LYRICS", {});
   EXPECT_TRUE(run.DestinationIsSource());
   EXPECT_EQ(test::ListDirectory(stick + "/Lyrics"), "");
 }
@@ -79,7 +79,7 @@ TEST_F(ConversionRun, ExfatStickIgnoresCaseAndShowsOneFolderUnderTwoNames) {
 // letter case did not count.
 TEST_F(ConversionRun, NoProbePossibleMeansCaseIsIgnored) {
   const std::string missing = dir_ / "missing";
-  const convert::ConversionRun run(src_, missing, {});
+  const run::ConversionRun run(src_, missing, {});
   EXPECT_FALSE(run.DestinationIsSource());
   EXPECT_TRUE(run.DestinationIgnoresCase());
 
@@ -97,7 +97,7 @@ TEST_F(ConversionRun, RefusesItsSourcesAndWhatItWroteByIdentity) {
   const std::string a = Source("a.txt", "a"), b = Source("b.txt", "b");
   ASSERT_EQ(::symlink("../src/b.txt", (dst_ + "/a.txt").c_str()), 0);
   ASSERT_EQ(::symlink("b.txt", (dst_ + "/again.txt").c_str()), 0);
-  const convert::ConversionRun run(src_, dst_, {a, b});
+  const run::ConversionRun run(src_, dst_, {a, b});
   EXPECT_EQ(Run(a, dst_ + "/a.txt"), -1);  // would write into src/b.txt
   EXPECT_EQ(Run(b, dst_ + "/b.txt"), 0);
   EXPECT_EQ(Run(a, dst_ + "/again.txt"), -1);  // would overwrite dst/b.txt
@@ -111,25 +111,25 @@ TEST_F(ConversionRun, RefusesItsSourcesAndWhatItWroteByIdentity) {
 TEST_F(ConversionRun, OnlyWhileItIsActive) {
   const std::string a = Source("a.txt", "a");
   {
-    const convert::ConversionRun run(src_, dst_, {a});
+    const run::ConversionRun run(src_, dst_, {a});
     EXPECT_EQ(Run(a, destination_), 0);
     EXPECT_EQ(Run(a, destination_), -1);
   }
-  EXPECT_EQ(convert::ConversionRun::Active(), nullptr);
+  EXPECT_EQ(convert::ActiveClaims(), nullptr);
   EXPECT_EQ(Run(a, destination_), 0);
 }
 
 // A conversion that fails frees its name: nothing of it is left to protect.
 TEST_F(ConversionRun, FailedConversionIsNotCountedAsWritten) {
   const std::string unicode = Source("u.txt", "\xFF\xFE"), plain = Source("p.txt", "p");
-  const convert::ConversionRun run(src_, dst_, {unicode, plain});
+  const run::ConversionRun run(src_, dst_, {unicode, plain});
   EXPECT_EQ(Run(unicode, destination_), -1);
   EXPECT_EQ(Run(plain, destination_), 0);
 }
 
 TEST_F(ConversionRun, FlushSucceedsOnAHealthyDisk) {
   const std::string a = Source("a.txt", "a");
-  convert::ConversionRun run(src_, dst_, {a});
+  run::ConversionRun run(src_, dst_, {a});
   EXPECT_EQ(Run(a, destination_), 0);
   EXPECT_TRUE(run.Flush());
 }
@@ -145,7 +145,7 @@ TEST_F(ConversionRun, FlushReportsAWriteThatFailedUnderneath) {
   const ScratchMount mount(FileSystem::kExt4Image, backing + "/disk.img", disk, 64 << 20);
   if (!mount.mounted()) GTEST_SKIP() << mount.error();
   const std::string big = Source("big.txt", std::string(12 << 20, 'a'));
-  convert::ConversionRun run(src_, disk, {big});
+  run::ConversionRun run(src_, disk, {big});
   EXPECT_EQ(Run(big, disk + "/big.txt"), 0);
   EXPECT_FALSE(run.Flush());
 }
@@ -168,7 +168,7 @@ TEST_F(ConversionRun, JobsAtOnceWriteOneOfNamesDifferingInCase) {
   });
   for (int attempt = 0; attempt < 5; ++attempt) {
     shown.clear();
-    const convert::ConversionRun run(src_, stick, sources);
+    const run::ConversionRun run(src_, stick, sources);
     std::vector<int> results(names.size());
     std::vector<std::thread> jobs;
     for (std::size_t i = 0; i < names.size(); ++i) {

@@ -1,16 +1,6 @@
-// A conversion run from the command line: every job converted with the
-// window's routine, on one thread or several, then the summary.
-//
-// A run has three steps, each in one place, where anything that watches a whole
-// run (what it wrote, what it must not touch) belongs:
-//   Begin       the run starts: all its sources and its destination folder are
-//               known, nothing is written yet; the run object the window uses
-//               too (convert/conversion_run.h) is made and refuses a destination
-//               folder that is the source folder seen through a mirror;
-//   ConvertOne  one source into one destination, on whichever thread runs it,
-//               while that run object guards what it writes;
-//   End         the run ends, stopped by a signal or not: --sync (the run
-//               object's flush), the summary.
+// A conversion run from the command line: the run (run/conversion_run.h) with
+// its jobs spread over a pool of threads, each job's outcome on standard error,
+// the progress line, and the summary.
 #pragma once
 
 #include <atomic>
@@ -23,7 +13,7 @@
 #include "cli/job_list.h"
 #include "cli/progress_meter.h"
 
-namespace convert {
+namespace run {
 class ConversionRun;
 }
 
@@ -43,12 +33,12 @@ struct RunSettings {
   bool refuse_mirrored_folder = true;
 };
 
-class ConversionRun {
+class JobRunner {
  public:
-  ConversionRun(Console& console, const RunSettings& settings);
-  ConversionRun(const ConversionRun&) = delete;
-  ConversionRun& operator=(const ConversionRun&) = delete;
-  ~ConversionRun();
+  JobRunner(Console& console, const RunSettings& settings);
+  JobRunner(const JobRunner&) = delete;
+  JobRunner& operator=(const JobRunner&) = delete;
+  ~JobRunner();
 
   // A folder of the walk that could not be read: named, and counted as a failure.
   void FolderUnreadable(const std::string& folder);
@@ -61,27 +51,22 @@ class ConversionRun {
               const std::vector<FileJob>& jobs);
 
  private:
-  enum class Outcome { kConverted, kFailed, kSkipped, kStopped };
-
   // Returns false when the run cannot start (the destination folder cannot be
   // made, or is the source folder seen through a mirror).
   bool Begin(const std::string& source_folder, const std::string& destination_folder,
              const std::vector<FileJob>& jobs);
-  Outcome ConvertOne(const FileJob& job);
-  void End();
+  void ConvertOne(const FileJob& job);
+  void End(std::size_t jobs);
 
   void ConvertAll(const std::vector<FileJob>& jobs);
-  void Count(Outcome outcome);
 
   Console& console_;
   const RunSettings settings_;
   DestinationFolders folders_;
   ProgressMeter* meter_ = nullptr;
-  std::atomic<int> successes_{0};
-  std::atomic<int> failures_{0};
-  std::atomic<int> skips_{0};
+  int unreadable_folders_ = 0;  // counted as failures once the run begins
   std::string destination_folder_;
-  std::unique_ptr<convert::ConversionRun> guard_;  // from Begin to End
+  std::unique_ptr<run::ConversionRun> run_;  // from Begin to End
 };
 
 }  // namespace cli

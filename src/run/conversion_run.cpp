@@ -1,38 +1,25 @@
-#include "convert/conversion_run.h"
+#include "run/conversion_run.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 
+#include "convert/file_conversion.h"
+#include "convert/random_name.h"
+#include "convert/temporary_file.h"
 #include "listing/case_fold.h"
 #include "listing/path.h"
 
-namespace convert {
+namespace run {
 namespace {
 
-std::atomic<ConversionRun*> active_run{nullptr};
-
-// A hidden name no other file has: ".quillmere-probe-" and 16 random hex digits,
-// in small letters.
-std::string ProbeName() {
-  std::uint64_t random = 0;
-  if (::getrandom(&random, sizeof random, 0) != sizeof random) {
-    static std::atomic<std::uint64_t> counter{0};
-    random = (static_cast<std::uint64_t>(::getpid()) << 32) ^ ++counter ^
-             reinterpret_cast<std::uintptr_t>(&random);
-  }
-  char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
-  return std::string(".quillmere-probe-") + hex;
-}
-
 std::string InCapitals(std::string name) {
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : name) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   return name;
 }
 
@@ -41,17 +28,17 @@ std::string InCapitals(std::string name) {
 ConversionRun::ConversionRun(const std::string& source_folder,
                              const std::string& destination_folder,
                              const std::vector<std::string>& sources)
-    : previous_(active_run.exchange(this)) {
+    : previous_(convert::SetActiveClaims(this)) {
   for (const std::string& source : sources) {
     if (const auto identity = listing::IdentityOf(source)) sources_.insert(*identity);
   }
-  destination_folder_ =
+  destination_folder_fd_ =
       ::open(destination_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
   const auto source_identity = listing::IdentityOf(source_folder);
   struct stat destination;
-  if (destination_folder_ >= 0 && ::fstat(destination_folder_, &destination) == 0) {
+  if (destination_folder_fd_ >= 0 && ::fstat(destination_folder_fd_, &destination) == 0) {
     devices_.insert(destination.st_dev);
-    flush_through_.push_back(destination_folder_);
+    flush_through_.push_back(destination_folder_fd_);
     if (source_identity && *source_identity == listing::IdentityOf(destination)) {
       destination_is_source_ = true;
     }
@@ -59,7 +46,7 @@ ConversionRun::ConversionRun(const std::string& source_folder,
   if (listing::CleanPath(source_folder) == listing::CleanPath(destination_folder)) {
     destination_is_source_ = true;
   }
-  if (!destination_is_source_ && destination_folder_ >= 0) Probe(source_folder);
+  if (!destination_is_source_ && destination_folder_fd_ >= 0) Probe(source_folder);
   if (destination_is_source_) {
     const std::string source_prefix = listing::JoinPath(listing::CleanPath(source_folder), "");
     destination_prefix_ = listing::JoinPath(listing::CleanPath(destination_folder), "");
@@ -73,7 +60,7 @@ ConversionRun::ConversionRun(const std::string& source_folder,
 }
 
 ConversionRun::~ConversionRun() {
-  active_run.store(previous_);
+  convert::SetActiveClaims(previous_);
   for (const int fd : flush_through_) ::close(fd);
 }
 
@@ -81,8 +68,8 @@ void ConversionRun::Probe(const std::string& source_folder) {
   std::string name;
   int probe = -1;
   for (int attempt = 0; attempt < 4 && probe < 0; ++attempt) {
-    name = ProbeName();
-    probe = ::openat(destination_folder_, name.c_str(),
+    name = convert::RandomName(".quillmere-probe-", "");
+    probe = ::openat(destination_folder_fd_, name.c_str(),
                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (probe < 0 && errno != EEXIST) return;  // none can be made: case is then ignored
   }
@@ -91,8 +78,8 @@ void ConversionRun::Probe(const std::string& source_folder) {
   struct stat status;
   destination_is_source_ = ::lstat(listing::JoinPath(source_folder, name).c_str(), &status) == 0;
   ignores_case_ =
-      ::fstatat(destination_folder_, InCapitals(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-  ::unlinkat(destination_folder_, name.c_str(), 0);
+      ::fstatat(destination_folder_fd_, InCapitals(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  ::unlinkat(destination_folder_fd_, name.c_str(), 0);
 }
 
 bool ConversionRun::Flush() {
@@ -102,7 +89,45 @@ bool ConversionRun::Flush() {
   return flushed;
 }
 
-ConversionRun* ConversionRun::Active() { return active_run.load(); }
+bool ConversionRun::FlushAndCount() {
+  if (Flush()) return true;
+  ++failures_;
+  return false;
+}
+
+convert::Outcome ConversionRun::Convert(const std::string& source, const std::string& destination,
+                                        convert::Observer* observer) {
+  convert::FileRequest request;
+  request.source = source;
+  request.destination = destination;
+  request.observer = observer;
+  request.claims = this;
+  convert::Outcome outcome = convert::ConvertFile(request);
+  switch (outcome.status) {
+    case convert::Status::kWritten:
+      ++successes_;
+      break;
+    case convert::Status::kStopped:
+      break;
+    case convert::Status::kSkipped:
+      ++skipped_;
+      break;
+    default:
+      ++failures_;
+      break;
+  }
+  return outcome;
+}
+
+void ConversionRun::WillWriteIn(const std::string& folder) {
+  const auto identity = listing::IdentityOf(folder);
+  if (!identity) return;
+  {
+    std::lock_guard lock(mutex_);
+    if (!cleaned_.insert(*identity).second) return;
+  }
+  convert::RemoveStaleTemporaryFiles(folder);
+}
 
 std::u32string ConversionRun::NameKey(const std::string& destination) const {
   return ignores_case_ ? listing::FoldCase(destination) : std::u32string();
@@ -127,8 +152,8 @@ bool ConversionRun::ClaimName(const std::string& destination) {
   return written_names_.insert(key).second;
 }
 
-bool ConversionRun::ClaimFile(const struct stat& opened) {
-  const listing::FileIdentity identity = listing::IdentityOf(opened);
+bool ConversionRun::ClaimFile(const struct stat& existing) {
+  const listing::FileIdentity identity = listing::IdentityOf(existing);
   if (sources_.contains(identity)) return false;
   std::lock_guard lock(mutex_);
   return written_.insert(identity).second;
@@ -141,18 +166,19 @@ void ConversionRun::ReleaseName(const std::string& destination) {
   written_names_.erase(key);
 }
 
-void ConversionRun::ReleaseFile(const struct stat& opened) {
+void ConversionRun::ReleaseFile(const struct stat& existing) {
   std::lock_guard lock(mutex_);
-  written_.erase(listing::IdentityOf(opened));
+  written_.erase(listing::IdentityOf(existing));
 }
 
-void ConversionRun::Wrote(int fd, const struct stat& opened) {
+void ConversionRun::Wrote(int fd, const struct stat& status) {
   std::lock_guard lock(mutex_);
-  if (devices_.contains(opened.st_dev)) return;
+  written_.insert(listing::IdentityOf(status));
+  if (devices_.contains(status.st_dev)) return;
   const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (kept < 0) return;
-  devices_.insert(opened.st_dev);
+  devices_.insert(status.st_dev);
   flush_through_.push_back(kept);
 }
 
-}  // namespace convert
+}  // namespace run

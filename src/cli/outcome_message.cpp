@@ -1,0 +1,72 @@
+#include "cli/outcome_message.h"
+
+#include <cstring>
+
+#include "cli/texts.h"
+#include "convert/notices.h"
+
+namespace cli {
+namespace {
+
+const char* WhatFailed(convert::Step step) {
+  switch (step) {
+    case convert::Step::kOpen:
+      return text::kOpenFailed;
+    case convert::Step::kRead:
+      return notice::kReadFailed;
+    case convert::Step::kCreate:
+      return notice::kCreateFailed;
+    case convert::Step::kLock:
+      return text::kLockFailed;
+    case convert::Step::kWrite:
+      return notice::kWriteFailed;
+    case convert::Step::kRename:
+      return text::kRenameFailed;
+    case convert::Step::kNone:
+      break;
+  }
+  return notice::kCreateFailed;
+}
+
+const char* Reason(const convert::Outcome& outcome) {
+  switch (outcome.refusal) {
+    case convert::Refusal::kShortRead:
+      return text::kShortRead;
+    case convert::Refusal::kNotARegularFile:
+      return text::kNotARegularFile;
+    case convert::Refusal::kIsTheSource:
+      return text::kIsTheSource;
+    case convert::Refusal::kNoWriteBit:
+      return text::kNoWriteBit;
+    case convert::Refusal::kNone:
+      break;
+  }
+  if (outcome.status == convert::Status::kRefusedByRun) return text::kClaimedByRun;
+  if (outcome.status == convert::Status::kNotARegularFile && outcome.error == 0) {
+    return text::kNotARegularFile;
+  }
+  return std::strerror(outcome.error);
+}
+
+}  // namespace
+
+std::string FailureMessage(const char* what, int error) {
+  return std::string(what) + ": " + std::strerror(error);
+}
+
+std::string OutcomeMessage(const convert::Outcome& outcome) {
+  switch (outcome.status) {
+    case convert::Status::kWritten:
+    case convert::Status::kSkipped:
+    case convert::Status::kStopped:
+      return {};
+    case convert::Status::kAlreadyUnicode:
+      return notice::kAlreadyUnicode;
+    case convert::Status::kNoMemory:
+      return notice::kOutOfMemory;
+    default:
+      return std::string(WhatFailed(outcome.step)) + ": " + Reason(outcome);
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,81 @@
+#include "convert/file_conversion.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "convert/destination.h"
+#include "convert/file_descriptor.h"
+#include "convert/stream_conversion.h"
+
+namespace convert {
+namespace {
+
+Outcome SourceFailure(Status status, int error, const std::string& source) {
+  Outcome outcome;
+  outcome.status = status;
+  outcome.step = Step::kOpen;
+  outcome.error = error;
+  outcome.path = source;
+  return outcome;
+}
+
+bool ConcernsTheSource(const Outcome& outcome) {
+  switch (outcome.status) {
+    case Status::kSourceMissing:
+    case Status::kNotARegularFile:
+    case Status::kUnreadable:
+    case Status::kAlreadyUnicode:
+    case Status::kSkipped:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+Outcome ConvertInto(int input, const struct stat& status, const std::string& destination,
+                    Observer& observer, DestinationClaims* claims) {
+  Destination out(destination, status, claims, observer);
+  const StreamSource source{input, S_ISREG(status.st_mode)
+                                       ? static_cast<std::uint64_t>(status.st_size)
+                                       : 0};
+  Outcome outcome =
+      ConvertStream(source, [&](Outcome& failure) { return out.Open(failure); }, observer);
+  if (outcome.Written()) outcome = out.Commit();
+  if (!ConcernsTheSource(outcome)) outcome.path = destination;
+  return outcome;
+}
+
+Outcome ConvertFile(const FileRequest& request) {
+  // Only a regular file is opened: a FIFO or a device could block or never end.
+  struct stat status;
+  if (::stat(request.source.c_str(), &status) != 0) {
+    const int error = errno;
+    // A link that leads nowhere is there, but is no file.
+    const bool dangling = error == ENOENT && ::lstat(request.source.c_str(), &status) == 0;
+    return SourceFailure(error == ENOENT && !dangling ? Status::kSourceMissing
+                         : dangling                   ? Status::kNotARegularFile
+                                                      : Status::kUnreadable,
+                         error, request.source);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    return SourceFailure(Status::kNotARegularFile, 0, request.source);
+  }
+  const FileDescriptor in(
+      ::open(request.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (in.get() < 0) {
+    return SourceFailure(errno == ENOENT ? Status::kSourceMissing : Status::kUnreadable, errno,
+                         request.source);
+  }
+  if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return SourceFailure(Status::kNotARegularFile, 0, request.source);
+  }
+  Unobserved unobserved;
+  Observer& observer = request.observer ? *request.observer : unobserved;
+  Outcome outcome = ConvertInto(in.get(), status, request.destination, observer, request.claims);
+  if (ConcernsTheSource(outcome)) outcome.path = request.source;
+  return outcome;
+}
+
+}  // namespace convert

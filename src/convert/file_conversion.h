@@ -1,0 +1,41 @@
+// The conversion core: one source into one destination, streaming, with a
+// typed outcome. Free of notices and of process-wide state: conversions on
+// several threads at once need nothing but their own arguments.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "convert/destination_claims.h"
+#include "convert/observer.h"
+#include "convert/outcome.h"
+
+namespace convert {
+
+// What a conversion turns the text into.
+enum class Conversion {
+  kCodePage936ToUtf16LittleEndian,  // FF FE, then the text's UTF-16 units little-endian
+};
+
+struct FileRequest {
+  std::string source;
+  std::string destination;
+  Conversion conversion = Conversion::kCodePage936ToUtf16LittleEndian;
+  Observer* observer = nullptr;  // none: the conversion is never stopped
+  DestinationClaims* claims = nullptr;
+};
+
+// Converts the file request.source into request.destination. Only a regular
+// file is opened as a source, and it is never written. A source that begins
+// with FF FE or FE FF is refused and the destination not touched. The
+// destination is replaced whole or not at all (destination.h). The outcome's
+// path is the source or the destination, whichever it concerns.
+Outcome ConvertFile(const FileRequest& request);
+
+// Converts what the open descriptor input holds (status: what fstat says of
+// it, zeros for a pipe) into the file destination, as ConvertFile does.
+Outcome ConvertInto(int input, const struct stat& status, const std::string& destination,
+                    Observer& observer, DestinationClaims* claims);
+
+}  // namespace convert

@@ -1,0 +1,45 @@
+// What one conversion did: written, or why not, with the step that failed, the
+// system's error number and the path it concerns.
+#pragma once
+
+#include <string>
+
+namespace convert {
+
+enum class Status {
+  kWritten,          // the destination holds the whole conversion
+  kSkipped,          // left alone by the run's choice (already Unicode, with --skip-unicode)
+  kSourceMissing,    // no file under the source's name
+  kNotARegularFile,  // the source is a folder, FIFO, device, socket or dangling link
+  kUnreadable,       // the source could not be opened or read
+  kAlreadyUnicode,   // the source begins with FF FE or FE FF
+  kCannotCreate,     // the destination cannot be created, opened or locked, or is refused
+  kCannotWrite,      // writing, flushing or putting the destination in place failed
+  kNoMemory,         // the memory for the conversion's blocks is missing
+  kStopped,          // the observer asked to stop; no part of the text is left
+  kRefusedByRun,     // the run must not write it: one of its sources, or written already
+};
+
+// The step that failed.
+enum class Step { kNone, kOpen, kRead, kCreate, kLock, kWrite, kRename };
+
+// Why a conversion was refused when no error number says it.
+enum class Refusal {
+  kNone,
+  kShortRead,        // the source ended before its reported length (it shrank while read)
+  kNotARegularFile,  // a FIFO, a device, a socket in its place or behind a link
+  kIsTheSource,      // the source itself, by whatever path
+  kNoWriteBit,       // a file without any write permission bit, read-only for all
+};
+
+struct Outcome {
+  Status status = Status::kWritten;
+  Step step = Step::kNone;
+  int error = 0;  // errno of the failed step, 0 when there is none
+  Refusal refusal = Refusal::kNone;
+  std::string path;  // the source or the destination, whichever it concerns
+
+  bool Written() const { return status == Status::kWritten; }
+};
+
+}  // namespace convert

@@ -1,0 +1,156 @@
+#include "convert/temporary_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "convert/random_name.h"
+#include "listing/file_identity.h"
+#include "listing/path.h"
+
+namespace convert {
+namespace {
+
+constexpr std::string_view kPrefix = ".quillmere-";
+constexpr std::string_view kSuffix = ".tmp";
+constexpr std::size_t kHexDigits = 16;
+
+// A fresh empty file this young may be one whose maker has not locked it yet.
+constexpr std::time_t kYoungSeconds = 60;
+
+// An unnamed file is given a name through /proc, which a process without
+// privileges may link from.
+bool CanLinkUnnamedFiles() {
+  static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+  return can;
+}
+
+Outcome PlaceFailed(Step step, int error) {
+  Outcome outcome;
+  outcome.status = Status::kCannotWrite;
+  outcome.step = step;
+  outcome.error = error;
+  return outcome;
+}
+
+}  // namespace
+
+bool IsTemporaryName(std::string_view name) {
+  if (name.size() != kPrefix.size() + kHexDigits + kSuffix.size()) return false;
+  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
+  for (const char c : name.substr(kPrefix.size(), kHexDigits)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+TemporaryFile::~TemporaryFile() {
+  if (fd_ < 0) return;
+  if (!name_.empty()) ::unlink(listing::JoinPath(folder_, name_).c_str());
+  ::close(fd_);
+}
+
+int TemporaryFile::Create(const std::string& folder, mode_t mode) {
+  folder_ = folder;
+  const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
+  if (CanLinkUnnamedFiles()) {
+    fd_ = ::open(folder.c_str(), flags | O_TMPFILE, mode);
+    if (fd_ >= 0) {
+      (void)::flock(fd_, LOCK_EX | LOCK_NB);  // none can know it yet
+      return 0;
+    }
+    // File systems without unnamed files (FUSE, NFS, older kernels) say so in
+    // one of these ways; any other error is the folder's.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
+  }
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = RandomName(kPrefix, kSuffix);
+    const int fd = ::open(listing::JoinPath(folder, name).c_str(), flags | O_CREAT | O_EXCL, mode);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return errno;
+    }
+    // A cleaner that found it in the moment before the lock holds it now: it
+    // leaves a young empty file alone, and this one takes another name.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::close(fd);
+      continue;
+    }
+    fd_ = fd;
+    name_ = std::move(name);
+    return 0;
+  }
+  return EEXIST;
+}
+
+int TemporaryFile::LinkUnder(const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                            : errno;
+}
+
+Outcome TemporaryFile::Place(const std::string& path, bool replace) {
+  if (name_.empty()) {
+    // Unnamed: linked straight under a free name; over a file, first under a
+    // hidden name, then renamed.
+    if (!replace) {
+      const int error = LinkUnder(path);
+      if (error == 0) return Outcome{};
+      if (error != EEXIST) return PlaceFailed(Step::kRename, error);
+    }
+    for (int attempt = 0;; ++attempt) {
+      std::string name = RandomName(kPrefix, kSuffix);
+      const int error = LinkUnder(listing::JoinPath(folder_, name));
+      if (error == 0) {
+        name_ = std::move(name);
+        break;
+      }
+      if (error != EEXIST || attempt == 8) return PlaceFailed(Step::kRename, error);
+    }
+  }
+  if (::rename(listing::JoinPath(folder_, name_).c_str(), path.c_str()) != 0) {
+    return PlaceFailed(Step::kRename, errno);
+  }
+  name_.clear();
+  return Outcome{};
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return;
+  DIR* const dir = ::fdopendir(folder_fd);
+  if (dir == nullptr) {
+    ::close(folder_fd);
+    return;
+  }
+  const std::time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTemporaryName(entry->d_name)) continue;
+    const int fd = ::openat(folder_fd, entry->d_name,
+                            O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat opened, named;
+    // Held by its maker: the lock is refused. Still the same file under its
+    // name once locked: removed, unless it is young and empty (its maker may be
+    // about to lock it).
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        listing::IdentityOf(named) == listing::IdentityOf(opened) &&
+        !(named.st_size == 0 && now - named.st_ctime < kYoungSeconds)) {
+      ::unlinkat(folder_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace convert

@@ -1,0 +1,51 @@
+// The file a conversion writes before it takes the destination's place: made
+// beside the destination, hidden, and locked (flock) by its maker for as long as
+// it lives, so that a later run can tell the leftovers of a killed one from the
+// files of a run still going.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "convert/outcome.h"
+
+namespace convert {
+
+class TemporaryFile {
+ public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile();  // a file not placed is removed
+
+  // Makes the file in folder with mode (less the umask). Where the file system
+  // allows, it has no name until it is placed (O_TMPFILE), so that a killed
+  // process leaves nothing; elsewhere a hidden name (IsTemporaryName). 0, or the
+  // error number.
+  int Create(const std::string& folder, mode_t mode);
+  int fd() const { return fd_; }
+
+  // Gives the file the name path (in the folder it was made in). replace: over
+  // the file there, in one rename; otherwise path is expected free, and a file
+  // that appeared there meanwhile is replaced all the same. Outcome::kWritten,
+  // or kCannotWrite with the step and error.
+  Outcome Place(const std::string& path, bool replace);
+
+ private:
+  int LinkUnder(const std::string& name);  // the unnamed file under name: 0 or errno
+
+  std::string folder_;
+  std::string name_;  // its hidden name, while it has one and is not placed
+  int fd_ = -1;
+};
+
+// A name that TemporaryFile gives: ".quillmere-", 16 hex digits, ".tmp".
+bool IsTemporaryName(std::string_view name);
+
+// Removes the temporary files in folder that no process holds any more (left
+// by a conversion that was killed). A file some process holds is left.
+void RemoveStaleTemporaryFiles(const std::string& folder);
+
+}  // namespace convert

@@ -1,0 +1,110 @@
+// A conversion run: a batch of files converted from one source folder into one
+// destination folder, as a front end starts it (the window's 转换, the command
+// line). It holds the run's steps, written once for both: it refuses a
+// destination folder that is the source folder (DestinationIsSource), converts
+// each file through the conversion core and counts what happened, flushes what
+// it wrote, and gives the summary's figures. And it guards what a single
+// conversion cannot see on its own (convert/destination_claims.h): while a run
+// lives, a destination that is one of its sources (by the device and inode of
+// the file there, or, when the destination folder is the source folder, by its
+// name there), or a file it has written or is writing (by device and inode, or
+// by name with letter case ignored where the destination folder ignores it), is
+// refused and left as it is. Every member is safe to use from several threads.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/destination_claims.h"
+#include "convert/observer.h"
+#include "convert/outcome.h"
+#include "listing/file_identity.h"
+
+namespace run {
+
+class ConversionRun final : public convert::DestinationClaims {
+ public:
+  // Starts a run of the files at sources (paths), to be converted from
+  // source_folder into destination_folder, and makes it the active run until it
+  // is destroyed (the claims ConvertFileToUnicode consults). Writes and removes the probe file in destination_folder, unless
+  // both folders are the same by name or on disk.
+  ConversionRun(const std::string& source_folder, const std::string& destination_folder,
+                const std::vector<std::string>& sources);
+  ConversionRun(const ConversionRun&) = delete;
+  ConversionRun& operator=(const ConversionRun&) = delete;
+  ~ConversionRun() override;
+
+  // The destination folder is the source folder: the same name, the same folder
+  // on disk (a link, a bind mount), or the source folder seen through a mirror
+  // (the probe showed up there). A front end refuses such a run with
+  // 请选择不同的目标路径 before it converts anything.
+  bool DestinationIsSource() const { return destination_is_source_; }
+  // The destination folder ignores letter case, or it could not be found out
+  // (no probe could be made there), in which case names are compared as if it did.
+  bool DestinationIgnoresCase() const { return ignores_case_; }
+
+  // Writes out to disk everything the run has written (syncfs on the file system
+  // of the destination folder and of every other file system a destination led
+  // to) and tells whether that succeeded. False when a write failed that only
+  // shows now: a disk that filled up underneath, a stick pulled out.
+  bool Flush();
+
+  // Converts source into destination through the conversion core, with this
+  // run's claims, and counts the outcome: written, a failure, or neither when
+  // stopped or skipped. observer may be null.
+  convert::Outcome Convert(const std::string& source, const std::string& destination,
+                           convert::Observer* observer);
+  // Counts a file the front end left alone (--skip-unicode), or a failure it
+  // found itself (a folder that could not be read).
+  void CountSkipped() { ++skipped_; }
+  void CountFailure() { ++failures_; }
+
+  // Flush, and a failed flush counted as one more failure; true when it succeeded.
+  bool FlushAndCount();
+
+  int Successes() const { return successes_; }
+  int Failures() const { return failures_; }
+  int Skipped() const { return skipped_; }
+
+  // convert::DestinationClaims.
+  bool ClaimName(const std::string& destination) override;
+  bool ClaimFile(const struct stat& existing) override;
+  void ReleaseName(const std::string& destination) override;
+  void ReleaseFile(const struct stat& existing) override;
+  void WillWriteIn(const std::string& folder) override;
+  void Wrote(int fd, const struct stat& status) override;
+
+ private:
+  void Probe(const std::string& source_folder);
+  std::u32string NameKey(const std::string& destination) const;
+  std::u32string Key(std::string_view name) const;  // letter case folded when it is ignored
+
+  convert::DestinationClaims* previous_;  // the claims active before this run
+  int destination_folder_fd_ = -1;
+  bool destination_is_source_ = false;
+  bool ignores_case_ = true;
+  std::set<listing::FileIdentity> sources_;
+  // When the destination folder is the source folder: "folder/" of the
+  // destination, and the keys of the sources' names below the source folder.
+  std::string destination_prefix_;
+  std::set<std::u32string> source_names_;
+
+  std::mutex mutex_;  // guards what follows
+  std::set<listing::FileIdentity> written_;
+  std::set<std::u32string> written_names_;  // keys, when the folder ignores case
+  std::vector<int> flush_through_;          // a descriptor on each file system written
+  std::set<dev_t> devices_;                 // of flush_through_
+  std::set<listing::FileIdentity> cleaned_;  // folders rid of stale temporary files
+
+  std::atomic<int> successes_{0};
+  std::atomic<int> failures_{0};
+  std::atomic<int> skipped_{0};
+};
+
+}  // namespace run
