@@ -60,8 +60,7 @@ int JobRunner::Execute(const std::string& source_folder, const std::string& dest
     ConvertAll(jobs);
     meter_ = nullptr;
   }
-  const bool failed = run_->Failures() > 0;
-  End(jobs.size());
+  const bool failed = End(jobs.size());
   if (StopRequested()) return StopStatus();
   return failed ? 1 : 0;
 }
@@ -108,24 +107,18 @@ void JobRunner::ConvertOne(const FileJob& job) {
       return;
     }
   }
-  struct stat source_status;
-  const bool have_times = settings_.keep_time && ::stat(job.source.c_str(), &source_status) == 0;
-
   JobObserver observer(*meter_);
-  const convert::Outcome outcome = run_->Convert(job.source, job.destination, &observer);
+  const convert::Outcome outcome =
+      run_->Convert(job.source, job.destination, &observer, settings_.keep_time);
   if (job.bytes > observer.reported()) meter_->AddBytes(job.bytes - observer.reported());
   meter_->AddFile();
 
   if (const std::string message = OutcomeMessage(outcome); !message.empty()) {
     console_.FileError(outcome.path, message);
   }
-  if (outcome.Written() && have_times) {
-    const struct timespec times[2] = {source_status.st_atim, source_status.st_mtim};
-    (void)::utimensat(AT_FDCWD, job.destination.c_str(), times, 0);
-  }
 }
 
-void JobRunner::End(std::size_t jobs) {
+bool JobRunner::End(std::size_t jobs) {
   folders_.RemoveEmpty();
   // The file system of the destination folder and of every other one a
   // destination led to, written out before the summary.
@@ -134,7 +127,7 @@ void JobRunner::End(std::size_t jobs) {
   }
   const int successes = run_->Successes(), failures = run_->Failures(), skips = run_->Skipped();
   run_.reset();
-  if (!settings_.summary) return;
+  if (!settings_.summary) return failures > 0;
   std::string summary = notice::Summary(successes, failures) + "\n";
   if (settings_.skip_unicode)
     summary += text::kSkips + std::to_string(skips) + text::kCount + "\n";
@@ -145,6 +138,7 @@ void JobRunner::End(std::size_t jobs) {
     summary += text::kInterrupted + std::to_string(left) + text::kNotConverted + "\n";
   }
   console_.Lines(summary);
+  return failures > 0;
 }
 
 void JobRunner::ConvertAll(const std::vector<FileJob>& jobs) {

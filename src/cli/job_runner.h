@@ -56,7 +56,8 @@ class JobRunner {
   bool Begin(const std::string& source_folder, const std::string& destination_folder,
              const std::vector<FileJob>& jobs);
   void ConvertOne(const FileJob& job);
-  void End(std::size_t jobs);
+  // The flush and the summary; true when a file failed.
+  bool End(std::size_t jobs);
 
   void ConvertAll(const std::vector<FileJob>& jobs);
 

@@ -33,8 +33,12 @@ void Pause() {
 }  // namespace
 
 Destination::Destination(std::string path, const struct stat& source, DestinationClaims* claims,
-                         Observer& observer)
-    : path_(std::move(path)), source_(source), claims_(claims), observer_(observer) {}
+                         Observer& observer, bool keep_times)
+    : path_(std::move(path)),
+      source_(source),
+      claims_(claims),
+      observer_(observer),
+      keep_times_(keep_times) {}
 
 Destination::~Destination() {
   if (!committed_) {
@@ -194,6 +198,10 @@ Outcome Destination::Commit() {
     // On the disk before it takes the old file's place: a power cut cannot
     // lose both.
     if (::fsync(fd) != 0) return Refuse(Status::kCannotWrite, Step::kWrite, errno);
+  }
+  if (keep_times_) {
+    const struct timespec times[2] = {source_.st_atim, source_.st_mtim};
+    (void)::futimens(fd, times);
   }
   // NFS and FUSE report a failed write only when a descriptor is closed: one
   // is closed now, while another keeps the file open and locked.

@@ -23,9 +23,10 @@ namespace convert {
 class Destination {
  public:
   // The destination path, for a conversion of the open source with status
-  // (its length is the progress's total). claims may be null.
+  // (its length is the progress's total). claims may be null. keep_times: the
+  // new file gets the source's access and modification times.
   Destination(std::string path, const struct stat& source, DestinationClaims* claims,
-              Observer& observer);
+              Observer& observer, bool keep_times);
   Destination(const Destination&) = delete;
   Destination& operator=(const Destination&) = delete;
   ~Destination();  // without Commit: nothing of the text is left
@@ -59,6 +60,7 @@ class Destination {
   struct stat source_;
   DestinationClaims* claims_;
   Observer& observer_;
+  bool keep_times_;
 
   bool claimed_name_ = false;
   int existing_fd_ = -1;  // what was there, locked, until the end

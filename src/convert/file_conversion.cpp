@@ -35,8 +35,8 @@ bool ConcernsTheSource(const Outcome& outcome) {
 }  // namespace
 
 Outcome ConvertInto(int input, const struct stat& status, const std::string& destination,
-                    Observer& observer, DestinationClaims* claims) {
-  Destination out(destination, status, claims, observer);
+                    Observer& observer, DestinationClaims* claims, bool keep_times) {
+  Destination out(destination, status, claims, observer, keep_times);
   const StreamSource source{input, S_ISREG(status.st_mode)
                                        ? static_cast<std::uint64_t>(status.st_size)
                                        : 0};
@@ -73,7 +73,8 @@ Outcome ConvertFile(const FileRequest& request) {
   }
   Unobserved unobserved;
   Observer& observer = request.observer ? *request.observer : unobserved;
-  Outcome outcome = ConvertInto(in.get(), status, request.destination, observer, request.claims);
+  Outcome outcome = ConvertInto(in.get(), status, request.destination, observer, request.claims,
+                                request.keep_times);
   if (ConcernsTheSource(outcome)) outcome.path = request.source;
   return outcome;
 }

@@ -24,6 +24,7 @@ struct FileRequest {
   Conversion conversion = Conversion::kCodePage936ToUtf16LittleEndian;
   Observer* observer = nullptr;  // none: the conversion is never stopped
   DestinationClaims* claims = nullptr;
+  bool keep_times = false;  // the destination gets the source's access and modification times
 };
 
 // Converts the file request.source into request.destination. Only a regular
@@ -36,6 +37,6 @@ Outcome ConvertFile(const FileRequest& request);
 // Converts what the open descriptor input holds (status: what fstat says of
 // it, zeros for a pipe) into the file destination, as ConvertFile does.
 Outcome ConvertInto(int input, const struct stat& status, const std::string& destination,
-                    Observer& observer, DestinationClaims* claims);
+                    Observer& observer, DestinationClaims* claims, bool keep_times = false);
 
 }  // namespace convert

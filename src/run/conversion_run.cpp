@@ -96,12 +96,13 @@ bool ConversionRun::FlushAndCount() {
 }
 
 convert::Outcome ConversionRun::Convert(const std::string& source, const std::string& destination,
-                                        convert::Observer* observer) {
+                                        convert::Observer* observer, bool keep_times) {
   convert::FileRequest request;
   request.source = source;
   request.destination = destination;
   request.observer = observer;
   request.claims = this;
+  request.keep_times = keep_times;
   convert::Outcome outcome = convert::ConvertFile(request);
   switch (outcome.status) {
     case convert::Status::kWritten:
@@ -156,7 +157,14 @@ bool ConversionRun::ClaimFile(const struct stat& existing) {
   const listing::FileIdentity identity = listing::IdentityOf(existing);
   if (sources_.contains(identity)) return false;
   std::lock_guard lock(mutex_);
-  return written_.insert(identity).second;
+  const auto [entry, inserted] = written_.try_emplace(identity, existing.st_ctim);
+  if (inserted) return true;
+  const struct timespec& changed = entry->second;
+  if (changed.tv_sec == existing.st_ctim.tv_sec && changed.tv_nsec == existing.st_ctim.tv_nsec) {
+    return false;
+  }
+  entry->second = existing.st_ctim;
+  return true;
 }
 
 void ConversionRun::ReleaseName(const std::string& destination) {
@@ -173,7 +181,7 @@ void ConversionRun::ReleaseFile(const struct stat& existing) {
 
 void ConversionRun::Wrote(int fd, const struct stat& status) {
   std::lock_guard lock(mutex_);
-  written_.insert(listing::IdentityOf(status));
+  written_.insert_or_assign(listing::IdentityOf(status), status.st_ctim);
   if (devices_.contains(status.st_dev)) return;
   const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   if (kept < 0) return;

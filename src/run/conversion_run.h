@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -57,9 +58,10 @@ class ConversionRun final : public convert::DestinationClaims {
 
   // Converts source into destination through the conversion core, with this
   // run's claims, and counts the outcome: written, a failure, or neither when
-  // stopped or skipped. observer may be null.
+  // stopped or skipped. observer may be null. keep_times: the destination
+  // gets the source's access and modification times.
   convert::Outcome Convert(const std::string& source, const std::string& destination,
-                           convert::Observer* observer);
+                           convert::Observer* observer, bool keep_times = false);
   // Counts a file the front end left alone (--skip-unicode), or a failure it
   // found itself (a folder that could not be read).
   void CountSkipped() { ++skipped_; }
@@ -96,7 +98,10 @@ class ConversionRun final : public convert::DestinationClaims {
   std::set<std::u32string> source_names_;
 
   std::mutex mutex_;  // guards what follows
-  std::set<listing::FileIdentity> written_;
+  // The files written or being written, with their status change time: a file
+  // of that device and inode changed since (another program replaced the file,
+  // and its inode number went to a new one) is not this run's any more.
+  std::map<listing::FileIdentity, struct timespec> written_;
   std::set<std::u32string> written_names_;  // keys, when the folder ignores case
   std::vector<int> flush_through_;          // a descriptor on each file system written
   std::set<dev_t> devices_;                 // of flush_through_

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
 #include <cstdlib>
 
 namespace test {
@@ -105,6 +107,25 @@ bool CommandProcess::WaitForOutput(std::size_t bytes) {
 
 void CommandProcess::Signal(int number) {
   if (pid_ > 0) ::kill(pid_, number);
+}
+
+std::uint64_t CommandProcess::Io(std::string_view field) const {
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  std::string name;
+  std::uint64_t value = 0;
+  while (io >> name >> value) {
+    if (name.size() == field.size() + 1 && name.starts_with(field)) return value;
+  }
+  return 0;
+}
+
+bool CommandProcess::WaitUntil(const std::function<bool()>& state) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!state()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return true;
 }
 
 Finished CommandProcess::Wait() {

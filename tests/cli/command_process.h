@@ -5,6 +5,8 @@
 #include <sys/types.h>
 
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -37,6 +39,13 @@ class CommandProcess {
   // Waits until standard output holds at least bytes (false after a minute).
   bool WaitForOutput(std::size_t bytes);
   void Signal(int number);
+  // What the kernel counts of the process's input and output (/proc/PID/io):
+  // "rchar", "wchar"; 0 once it has ended.
+  std::uint64_t Io(std::string_view field) const;
+  std::uint64_t BytesRead() const { return Io("rchar"); }
+  std::uint64_t BytesWritten() const { return Io("wchar"); }
+  // Polls state until it holds (false after a minute).
+  static bool WaitUntil(const std::function<bool()>& state);
   Finished Wait();
 
  private:

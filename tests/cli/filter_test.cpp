@@ -144,7 +144,7 @@ TEST(Filter, StandardInputIntoAFifoOrADeviceIsRefused) {
   for (const std::string& destination : {fifo, device}) {
     const Finished run = RunConvert({"-", destination}, "abc");
     EXPECT_EQ(run.status, 1) << destination;
-    EXPECT_EQ(run.err, "quillmere-convert: " + destination + ": 新建文件失败\n");
+    EXPECT_EQ(run.err, "quillmere-convert: " + destination + ": 新建文件失败: 不是普通文件\n");
   }
   char buffer[16];
   EXPECT_LE(::read(reader, buffer, sizeof buffer), 0) << "the text went into the FIFO";

@@ -1,5 +1,6 @@
-// SIGINT and SIGTERM (and SIGHUP) in the middle of a large file: the file being
-// written is removed, what was done is summed up, and the status tells the signal.
+// SIGINT and SIGTERM (and SIGHUP) in the middle of a large file: nothing of the
+// file being written is left, what was done is summed up, and the status tells
+// the signal.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,11 +16,6 @@ namespace {
 
 using test::CommandProcess;
 
-std::uint64_t SizeOf(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 ? static_cast<std::uint64_t>(status.st_size) : 0;
-}
-
 class Interrupted : public ::testing::TestWithParam<int> {};
 
 TEST_P(Interrupted, FolderRunInTheMiddleOfALargeFile) {
@@ -30,24 +26,23 @@ TEST_P(Interrupted, FolderRunInTheMiddleOfALargeFile) {
   for (int i = 0; i < 64; ++i) large += piece;
   test::WriteTree(dir / "src", {{"a.txt", "a"}, {"b.txt", large}, {"c.txt", "c"}});
   const std::string out = dir / "out";
-  const std::string partial = out + "/b.txt";
 
-  // The program is held still once b.txt has some bytes: if it got to the end
-  // of the file first (a busy machine), the attempt proves nothing and is made
-  // again.
+  // The program is held still once it has written a megabyte of b.txt's
+  // conversion: if it got to the end of the file first (a busy machine), the
+  // attempt proves nothing and is made again.
   for (int attempt = 0; attempt < 3; ++attempt) {
     std::filesystem::remove_all(out);
     CommandProcess process(test::ConvertProgram(), {"-j", "1", dir / "src", out});
-    while (SizeOf(partial) == 0) std::this_thread::yield();
+    ASSERT_TRUE(CommandProcess::WaitUntil([&] { return process.BytesWritten() > (1 << 20); }));
     process.Signal(SIGSTOP);
-    const bool in_the_middle = SizeOf(partial) < 2 * large.size() + 2;
+    const bool in_the_middle = process.BytesWritten() < 2 * large.size();
     process.Signal(signal_number);
     process.Signal(SIGCONT);
     const test::Finished run = process.Wait();
     if (!in_the_middle) continue;
 
     EXPECT_EQ(run.status, 128 + signal_number);
-    EXPECT_EQ(run.err, test::SummaryLines(1, 0));
+    EXPECT_EQ(run.err, test::SummaryLines(1, 0) + "已中断，2 个文件未转换\n");
     EXPECT_EQ(test::ListDirectory(out), "a.txt") << "no partial file, nothing after it";
     return;
   }
@@ -59,7 +54,8 @@ TEST_P(Interrupted, StandardInputIntoAFile) {
   const std::string out = dir / "out.txt";
   CommandProcess process(test::ConvertProgram(), {"-", out});
   ASSERT_TRUE(process.Write(test::GbkText(1 << 16, 11)));
-  while (SizeOf(out) == 0) std::this_thread::yield();  // written, and waiting for more
+  // Written, and waiting for more.
+  ASSERT_TRUE(CommandProcess::WaitUntil([&] { return process.BytesWritten() > 0; }));
   process.Signal(GetParam());
   const test::Finished run = process.Wait();
   EXPECT_EQ(run.status, 128 + GetParam());

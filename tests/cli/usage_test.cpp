@@ -93,13 +93,13 @@ TEST(ExitStatus, RunsThatCannotStart) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{dir / "missing", dir / "out"}, dir / "missing" + ": 该文件不存在"},
-      {{"-r", dir / "missing.txt", dir / "out"}, dir / "missing.txt" + ": 该文件不存在"},
+      {{dir / "missing", dir / "out"}, dir / "missing" + ": 打开文件失败: No such file or directory"},
+      {{"-r", dir / "missing.txt", dir / "out"}, dir / "missing.txt" + ": 打开文件失败: No such file or directory"},
       {{src, src}, "请选择不同的目标路径"},
       {{src, src + "/../src/"}, "请选择不同的目标路径"},
       {{src, dir / "link"}, "请选择不同的目标路径"},
-      {{src, dir / "a-file"}, dir / "a-file" + ": 新建文件夹失败"},
-      {{src, dir / "a-file/out"}, dir / "a-file/out" + ": 新建文件夹失败"},
+      {{src, dir / "a-file"}, dir / "a-file" + ": 新建文件夹失败: Not a directory"},
+      {{src, dir / "a-file/out"}, dir / "a-file/out" + ": 新建文件夹失败: Not a directory"},
   };
   const auto before = test::TreeContents(dir.path());
   for (const auto& c : cases) {
@@ -165,7 +165,7 @@ TEST(ExitStatus, FullDestinationIsAWriteFailure) {
   const Finished run = RunConvert({"-j", "1", dir / "src", out});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err,
-            "quillmere-convert: " + out + "/big.txt: 写入文件失败\n" + test::SummaryLines(1, 1));
+            "quillmere-convert: " + out + "/big.txt: 写入文件失败: No space left on device\n" + test::SummaryLines(1, 1));
   EXPECT_EQ(test::ListDirectory(out), "small.txt") << "no partial file";
 }
 
