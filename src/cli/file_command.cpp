@@ -8,9 +8,9 @@
 
 #include "cli/commands.h"
 #include "cli/is_folder.h"
-#include "convert/file_descriptor.h"
 #include "cli/outcome_message.h"
 #include "cli/texts.h"
+#include "convert/file_descriptor.h"
 #include "listing/path.h"
 
 namespace cli {

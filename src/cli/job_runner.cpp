@@ -129,8 +129,7 @@ bool JobRunner::End(std::size_t jobs) {
   run_.reset();
   if (!settings_.summary) return failures > 0;
   std::string summary = notice::Summary(successes, failures) + "\n";
-  if (settings_.skip_unicode)
-    summary += text::kSkips + std::to_string(skips) + text::kCount + "\n";
+  if (settings_.skip_unicode) summary += text::kSkips + std::to_string(skips) + text::kCount + "\n";
   if (StopRequested()) {
     const std::size_t handled = static_cast<std::size_t>(successes + skips) +
                                 static_cast<std::size_t>(failures - unreadable_folders_);

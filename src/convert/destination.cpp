@@ -26,7 +26,7 @@ bool HasWriteBit(const struct stat& status) {
 }
 
 void Pause() {
-  const struct timespec pause {0, 10'000'000};  // 10 ms
+  const struct timespec pause { 0, 10'000'000 };  // 10 ms
   ::nanosleep(&pause, nullptr);
 }
 
@@ -89,13 +89,13 @@ bool Destination::OpenExisting(Outcome& outcome) {
       ::close(fd);
       return false;
     }
-    const Refusal refusal = !S_ISREG(opened.st_mode)  ? Refusal::kNotARegularFile
+    const Refusal refusal = !S_ISREG(opened.st_mode)    ? Refusal::kNotARegularFile
                             : SameFile(opened, source_) ? Refusal::kIsTheSource
                             : !HasWriteBit(opened)      ? Refusal::kNoWriteBit
                                                         : Refusal::kNone;
     if (refusal != Refusal::kNone) {
-      outcome = Refuse(Status::kCannotCreate, Step::kCreate,
-                       S_ISDIR(opened.st_mode) ? EISDIR : 0, refusal);
+      outcome = Refuse(Status::kCannotCreate, Step::kCreate, S_ISDIR(opened.st_mode) ? EISDIR : 0,
+                       refusal);
       ::close(fd);
       return false;
     }
@@ -110,8 +110,8 @@ bool Destination::OpenExisting(Outcome& outcome) {
       return false;
     }
     struct stat locked, named;
-    if (::fstat(fd, &locked) == 0 && locked.st_nlink > 0 &&
-        ::lstat(target_.c_str(), &named) == 0 && SameFile(named, locked)) {
+    if (::fstat(fd, &locked) == 0 && locked.st_nlink > 0 && ::lstat(target_.c_str(), &named) == 0 &&
+        SameFile(named, locked)) {
       existing_fd_ = fd;
       existing_ = locked;
       return true;

@@ -49,8 +49,8 @@ void ToLittleEndian(char16_t* units, std::size_t count) {
 
 // Bytes read into buffer, 0 at the end, -1 with errno on an error (EINTR when
 // the observer said stop).
-ssize_t ReadSome(int fd, char* buffer, std::size_t length, std::uint64_t done,
-                 std::uint64_t total, Observer& observer) {
+ssize_t ReadSome(int fd, char* buffer, std::size_t length, std::uint64_t done, std::uint64_t total,
+                 Observer& observer) {
   for (;;) {
     const ssize_t got = ::read(fd, buffer, length);
     if (got >= 0 || errno != EINTR) return got;
@@ -102,8 +102,8 @@ Outcome ConvertStream(const StreamSource& source, const OpenOutput& open_output,
   bool end = false;
   // The first two bytes decide whether anything is written at all.
   while (have < 2 && !end) {
-    const ssize_t got = ReadSome(source.fd, bytes.get() + have, block - have, done, source.length,
-                                 observer);
+    const ssize_t got =
+        ReadSome(source.fd, bytes.get() + have, block - have, done, source.length, observer);
     if (got < 0) return stopped_or_unreadable(errno);
     end = got == 0;
     have += static_cast<std::size_t>(got);
@@ -144,8 +144,8 @@ Outcome ConvertStream(const StreamSource& source, const OpenOutput& open_output,
     // The held lead byte, if any, begins the next block.
     std::memmove(bytes.get(), bytes.get() + ready, have - ready);
     have -= ready;
-    const ssize_t got = ReadSome(source.fd, bytes.get() + have, block, done, source.length,
-                                 observer);
+    const ssize_t got =
+        ReadSome(source.fd, bytes.get() + have, block, done, source.length, observer);
     if (got < 0) return stopped_or_unreadable(errno);
     end = got == 0;
     have += static_cast<std::size_t>(got);

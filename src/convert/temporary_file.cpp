@@ -94,7 +94,7 @@ int TemporaryFile::Create(const std::string& folder, mode_t mode) {
 int TemporaryFile::LinkUnder(const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
   return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                            : errno;
+                                                                                          : errno;
 }
 
 Outcome TemporaryFile::Place(const std::string& path, bool replace) {

@@ -73,7 +73,8 @@ std::optional<std::string> ResolveLinks(const std::string& path) {
       return std::nullopt;
     }
     if (!S_ISLNK(status.st_mode)) return at;
-    std::string target(std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 4095) + 1, '\0');
+    std::string target(std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 4095) + 1,
+                       '\0');
     const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());
     if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return std::nullopt;
     target.resize(static_cast<std::size_t>(length));

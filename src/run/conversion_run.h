@@ -33,8 +33,8 @@ class ConversionRun final : public convert::DestinationClaims {
  public:
   // Starts a run of the files at sources (paths), to be converted from
   // source_folder into destination_folder, and makes it the active run until it
-  // is destroyed (the claims ConvertFileToUnicode consults). Writes and removes the probe file in destination_folder, unless
-  // both folders are the same by name or on disk.
+  // is destroyed (the claims ConvertFileToUnicode consults). Writes and removes the probe file in
+  // destination_folder, unless both folders are the same by name or on disk.
   ConversionRun(const std::string& source_folder, const std::string& destination_folder,
                 const std::vector<std::string>& sources);
   ConversionRun(const ConversionRun&) = delete;
@@ -102,9 +102,9 @@ class ConversionRun final : public convert::DestinationClaims {
   // of that device and inode changed since (another program replaced the file,
   // and its inode number went to a new one) is not this run's any more.
   std::map<listing::FileIdentity, struct timespec> written_;
-  std::set<std::u32string> written_names_;  // keys, when the folder ignores case
-  std::vector<int> flush_through_;          // a descriptor on each file system written
-  std::set<dev_t> devices_;                 // of flush_through_
+  std::set<std::u32string> written_names_;   // keys, when the folder ignores case
+  std::vector<int> flush_through_;           // a descriptor on each file system written
+  std::set<dev_t> devices_;                  // of flush_through_
   std::set<listing::FileIdentity> cleaned_;  // folders rid of stale temporary files
 
   std::atomic<int> successes_{0};

@@ -118,7 +118,8 @@ TEST_F(FolderRun, FileListedTwiceIsWrittenOnceWhole) {
   Sources({{"a.txt", text}, {"b.txt", "b"}});
   for (const char* jobs : {"1", "8"}) {
     const Finished run = Convert({"-j", jobs, "--mask", "*.txt;a*;*a*"});
-    const std::string refused = "quillmere-convert: " + out_ + "/a.txt: 新建文件失败: 是本次转换的源文件或已写入的文件\n";
+    const std::string refused =
+        "quillmere-convert: " + out_ + "/a.txt: 新建文件失败: 是本次转换的源文件或已写入的文件\n";
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, refused + refused + test::SummaryLines(2, 2)) << "-j " << jobs;
     EXPECT_EQ(test::ReadFile(out_ + "/a.txt"), Converted(text)) << "-j " << jobs;
@@ -270,7 +271,10 @@ TEST_F(FolderRun, SingleFile) {
        0,
        src_ + "/u.txt: 已是Unicode文件，跳过",
        ""},
-      {{src_ + "/a.dat", src_ + "/a.dat"}, 1, src_ + "/a.dat: 新建文件失败: 是本次转换的源文件或已写入的文件", ""},
+      {{src_ + "/a.dat", src_ + "/a.dat"},
+       1,
+       src_ + "/a.dat: 新建文件失败: 是本次转换的源文件或已写入的文件",
+       ""},
       {{src_ + "/a.dat", dir_ / "no/such/folder/x.txt"},
        1,
        dir_ / "no/such/folder/x.txt" + ": 新建文件失败: No such file or directory",

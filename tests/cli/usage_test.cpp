@@ -2,8 +2,11 @@
 // every way a run can end before or without converting a file.
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "cli_support.h"
 #include "support/temp_dir.h"
@@ -93,8 +96,10 @@ TEST(ExitStatus, RunsThatCannotStart) {
     std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {{dir / "missing", dir / "out"}, dir / "missing" + ": 打开文件失败: No such file or directory"},
-      {{"-r", dir / "missing.txt", dir / "out"}, dir / "missing.txt" + ": 打开文件失败: No such file or directory"},
+      {{dir / "missing", dir / "out"},
+       dir / "missing" + ": 打开文件失败: No such file or directory"},
+      {{"-r", dir / "missing.txt", dir / "out"},
+       dir / "missing.txt" + ": 打开文件失败: No such file or directory"},
       {{src, src}, "请选择不同的目标路径"},
       {{src, src + "/../src/"}, "请选择不同的目标路径"},
       {{src, dir / "link"}, "请选择不同的目标路径"},
@@ -136,6 +141,25 @@ TEST(ExitStatus, UnreadableFolders) {
   EXPECT_EQ(test::ListDirectory(dir / "out"), "a.txt");
 }
 
+// As nobody: a message names the step that failed and the system's reason.
+TEST(ExitStatus, MessagesNameTheStepAndTheReason) {
+  test::TempDir dir;
+  test::WriteTree(dir.path(), {{"src/a.txt", "a"}, {"src/b.txt", "b"}, {"closed/x", ""}});
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string unreadable = dir / "src/a.txt", closed = dir / "closed";
+  ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+  ASSERT_EQ(::chmod(closed.c_str(), 0555), 0);
+  const std::string report = test::RunUnprivileged([&] {
+    const Finished read = RunConvert({unreadable, dir / "a-out.txt"});
+    const Finished create = RunConvert({dir / "src/b.txt", closed + "/b.txt"});
+    return std::to_string(read.status) + " " + read.err + std::to_string(create.status) + " " +
+           create.err;
+  });
+  EXPECT_EQ(report, "2 quillmere-convert: " + unreadable + ": 打开文件失败: " +
+                        std::strerror(EACCES) + "\n1 quillmere-convert: " + closed +
+                        "/b.txt: 新建文件失败: " + std::strerror(EACCES) + "\n");
+}
+
 TEST(ExitStatus, NothingToConvertIsNoFailure) {
   test::TempDir dir;
   test::WriteTree(dir.path(),
@@ -164,8 +188,9 @@ TEST(ExitStatus, FullDestinationIsAWriteFailure) {
   test::WriteTree(dir.path(), {{"src/big.txt", std::string(100000, 'x')}, {"src/small.txt", "s"}});
   const Finished run = RunConvert({"-j", "1", dir / "src", out});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "quillmere-convert: " + out + "/big.txt: 写入文件失败: No space left on device\n" + test::SummaryLines(1, 1));
+  EXPECT_EQ(run.err, "quillmere-convert: " + out +
+                         "/big.txt: 写入文件失败: No space left on device\n" +
+                         test::SummaryLines(1, 1));
   EXPECT_EQ(test::ListDirectory(out), "small.txt") << "no partial file";
 }
 

@@ -41,8 +41,9 @@ TEST_F(Volumes, NamesDifferingInCaseOntoAnExfatStick) {
   test::WriteTree(src_, {{"Song.lrc", "first"}, {"song.lrc", "second"}, {"other.txt", "x"}});
   const Finished run = RunConvert({"-j", "1", src_, stick});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err,
-            "quillmere-convert: " + stick + "/song.lrc: 新建文件失败: 是本次转换的源文件或已写入的文件\n" + test::SummaryLines(2, 1));
+  EXPECT_EQ(run.err, "quillmere-convert: " + stick +
+                         "/song.lrc: 新建文件失败: 是本次转换的源文件或已写入的文件\n" +
+                         test::SummaryLines(2, 1));
   EXPECT_EQ(test::TreeContents(stick),
             (std::map<std::string, std::string>{{"Song.lrc", Converted("first")},
                                                 {"other.txt", Converted("x")}}));
@@ -66,7 +67,8 @@ TEST_F(Volumes, SourceFolderThroughAMirrorIsRefused) {
   EXPECT_EQ(test::ReadFile(src_ + "/a-unicode.txt"), Converted("a"));
   run = RunConvert({src_ + "/b.lrc", mirror + "/b.lrc"});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quillmere-convert: " + mirror + "/b.lrc: 新建文件失败: 是本次转换的源文件或已写入的文件\n");
+  EXPECT_EQ(run.err, "quillmere-convert: " + mirror +
+                         "/b.lrc: 新建文件失败: 是本次转换的源文件或已写入的文件\n");
   EXPECT_EQ(test::ReadFile(src_ + "/b.lrc"), "b");
 }
 

@@ -172,9 +172,10 @@ TEST_F(ConvertFile, FailedWriteLeavesTheOldFile) {
   test::WriteFile(source_, std::string(100'000, 'a'));
   const struct {
     const char* name;
-    const char* there;  // at the destination before: "", "file", "link" or "hard link" (to elsewhere)
-    const char* left;   // the destination folder afterwards
-    const char* text;   // what the destination, or elsewhere, holds afterwards
+    const char*
+        there;  // at the destination before: "", "file", "link" or "hard link" (to elsewhere)
+    const char* left;  // the destination folder afterwards
+    const char* text;  // what the destination, or elsewhere, holds afterwards
   } cases[] = {
       {"a new file", "", "", "old"},
       {"a file that was there", "file", "out.txt", "old"},
@@ -217,6 +218,51 @@ TEST_F(ConvertFile, FailedWriteLeavesTheOldFile) {
     }
     ::unlink(destination_.c_str());
   }
+}
+
+// A new destination has the source's permission bits less the umask, as cp
+// makes it (a private file stays private), and is always readable and writable
+// by its owner; a destination that was there keeps its mode and its owner.
+TEST_F(ConvertFile, ModesAndOwnersAsCpKeepsThem) {
+  const mode_t saved_umask = ::umask(022);
+  const struct {
+    const char* name;
+    mode_t source;
+    mode_t existing;  // 0: no destination before
+    mode_t written;
+  } cases[] = {
+      {"private source", 0600, 0, 0600},
+      {"shared source, less the umask", 0666, 0, 0644},
+      {"group-readable source", 0640, 0, 0640},
+      {"read-only source", 0444, 0, 0644},
+      {"existing destination keeps its mode", 0600, 0664, 0664},
+      {"existing private destination", 0644, 0600, 0600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::unlink(destination_.c_str());
+    test::WriteFile(source_, "abc");
+    ASSERT_EQ(::chmod(source_.c_str(), c.source), 0);
+    if (c.existing) {
+      test::WriteFile(destination_, "old");
+      ASSERT_EQ(::chmod(destination_.c_str(), c.existing), 0);
+    }
+    EXPECT_EQ(Run(source_, destination_), 0);
+    struct stat written;
+    ASSERT_EQ(::stat(destination_.c_str(), &written), 0);
+    EXPECT_EQ(written.st_mode & 07777, c.written);
+  }
+  ::umask(saved_umask);
+  if (::geteuid() == 0) {
+    // Root gives a replaced file back to its owner.
+    ASSERT_EQ(::chown(destination_.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Run(source_, destination_), 0);
+    struct stat written;
+    ASSERT_EQ(::stat(destination_.c_str(), &written), 0);
+    EXPECT_EQ(written.st_uid, 65534u);
+    EXPECT_EQ(written.st_gid, 65534u);
+  }
+  EXPECT_TRUE(notices_.notices().empty());
 }
 
 // Files that report a size of 0 and still hold text (/proc): read until the end,
