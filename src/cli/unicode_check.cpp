@@ -7,18 +7,11 @@
 #include <cerrno>
 #include <vector>
 
+#include "convert/byte_order_mark.h"
 #include "convert/file_descriptor.h"
 #include "listing/utf8.h"
 
 namespace cli {
-namespace {
-
-bool StartsWithMark(std::string_view bytes) {
-  return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") ||
-         bytes.starts_with("\xEF\xBB\xBF");
-}
-
-}  // namespace
 
 bool Utf8Checker::Add(std::string_view bytes) {
   if (!valid_) return false;
@@ -64,7 +57,7 @@ bool IsAlreadyUnicode(const std::string& path) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return false;
     const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
-    if (first && StartsWithMark(bytes)) return true;
+    if (first && convert::StartsWithUnicodeMark(bytes)) return true;
     first = false;
     if (got == 0) return checker.Finish();
     if (!checker.Add(bytes)) return false;
