@@ -40,12 +40,6 @@ int PrintPlan(const std::string& source, const std::string& destination) {
   return PrintPlan(std::vector<FileJob>{FileJob{source, destination, {}, 0}});
 }
 
-convert::StreamSource SourceOf(int fd) {
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {fd, 0};
-  return {fd, static_cast<std::uint64_t>(status.st_size)};
-}
-
 // Standard input into the file at path, replaced whole or not at all, with the
 // conversion core's checks and lock (convert/destination.h).
 int ConvertStandardInputToFile(const std::string& path, bool sync, Console& console) {
@@ -71,7 +65,8 @@ int ConvertStandardInput(const Options& options, Console& console) {
     if (options.dry_run) return PrintPlan(kStandardStream, kStandardStream);
     StopSignalObserver observer;
     const convert::Outcome outcome = convert::ConvertStream(
-        SourceOf(STDIN_FILENO), [](convert::Outcome&) { return STDOUT_FILENO; }, observer);
+        convert::StreamSourceOf(STDIN_FILENO), [](convert::Outcome&) { return STDOUT_FILENO; },
+        observer);
     return Report(outcome, kStandardStream, kStandardStream, console);
   }
   const std::string destination = listing::CleanPath(options.destination);
@@ -101,7 +96,7 @@ int ConvertFileToStandardOutput(const std::string& source, const Options& option
                            listing::IdentityOf(input) == listing::IdentityOf(output);
   StopSignalObserver observer;
   const convert::Outcome outcome = convert::ConvertStream(
-      SourceOf(in.get()),
+      convert::StreamSourceOf(in.get()),
       [&](convert::Outcome& failure) {
         if (!onto_source) return STDOUT_FILENO;
         failure.status = convert::Status::kCannotCreate;

@@ -37,10 +37,8 @@ bool ConcernsTheSource(const Outcome& outcome) {
 Outcome ConvertInto(int input, const struct stat& status, const std::string& destination,
                     Observer& observer, DestinationClaims* claims, bool keep_times) {
   Destination out(destination, status, claims, observer, keep_times);
-  const StreamSource source{
-      input, S_ISREG(status.st_mode) ? static_cast<std::uint64_t>(status.st_size) : 0};
   Outcome outcome = ConvertStream(
-      source, [&](Outcome& failure) { return out.Open(failure); }, observer);
+      StreamSourceOf(input), [&](Outcome& failure) { return out.Open(failure); }, observer);
   if (outcome.Written()) outcome = out.Commit();
   if (!ConcernsTheSource(outcome)) outcome.path = destination;
   return outcome;

@@ -1,5 +1,6 @@
 #include "convert/stream_conversion.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +71,14 @@ Outcome Failed(Status status, Step step, int error) {
 }
 
 }  // namespace
+
+StreamSource StreamSourceOf(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {fd, 0};
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  const off_t left = status.st_size - (at > 0 ? at : 0);
+  return {fd, left > 0 ? static_cast<std::uint64_t>(left) : 0};
+}
 
 int WriteAll(int fd, const char* bytes, std::size_t length, Observer& observer) {
   while (length > 0) {

@@ -16,6 +16,9 @@ struct StreamSource {
   std::uint64_t length = 0;  // the length it reports (0 for a pipe), for progress and block sizes
 };
 
+// fd with the bytes a regular file holds from its offset on, 0 for anything else.
+StreamSource StreamSourceOf(int fd);
+
 // Opens where the conversion goes, once the first bytes are known not to be a
 // UTF-16 mark: a descriptor, or -1 with the failure in outcome.
 using OpenOutput = std::function<int(Outcome& outcome)>;

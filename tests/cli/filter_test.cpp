@@ -112,6 +112,26 @@ TEST(Filter, StandardInputIntoAFile) {
   EXPECT_EQ(plan.out, "- -> " + out + "\n");
 }
 
+// Standard input a file that another program has read part of: the rest is
+// converted, its length taken from where the file is at.
+TEST(Filter, StandardInputFromAFileReadInPart) {
+  test::TempDir dir;
+  const std::string in = dir / "in.txt", out = dir / "out.txt";
+  test::WriteFile(in, "abc\xC4\xE3");
+  const std::string rest(
+      "\xFF\xFE"
+      "b\0c\0\x60\x4F",
+      8);
+  for (const std::string& destination : {std::string("-"), out}) {
+    SCOPED_TRACE(destination);
+    const Finished run =
+        test::RunProgram("/bin/sh", {"-c", "(head -c 1 >/dev/null; exec \"$0\" - \"$2\") < \"$1\"",
+                                     test::ConvertProgram(), in, destination});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(destination == "-" ? run.out : test::ReadFile(out), rest);
+  }
+}
+
 TEST(Filter, StandardInputOntoItselfIsRefused) {
   test::TempDir dir;
   const std::string path = dir / "a.txt";
