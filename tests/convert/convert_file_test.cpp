@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "convert/conversion_test.h"
+#include "support/reference_units.h"
 
 using namespace std::string_literals;
 using test::Notice;
@@ -24,13 +25,6 @@ using test::Notice;
 namespace {
 
 const std::string kMark = "\xFF\xFE";
-
-// The conversion of ASCII text: the mark, then every byte widened.
-std::string Widened(const std::string& text) {
-  std::string out = kMark;
-  for (const char c : text) (out += c) += '\0';
-  return out;
-}
 
 class ConvertFile : public test::ConversionTest {};
 
@@ -270,7 +264,7 @@ TEST_F(ConvertFile, ModesAndOwnersAsCpKeepsThem) {
 TEST_F(ConvertFile, ReadsToTheEndNotJustTheReportedSize) {
   const std::string version = test::ReadFile("/proc/version");
   EXPECT_EQ(Run("/proc/version", destination_), 0);
-  EXPECT_EQ(test::ReadFile(destination_), Widened(version));
+  EXPECT_EQ(test::ReadFile(destination_), test::ReferenceFile(version));
   const struct {
     const char* path;
     const char* starts;
@@ -280,7 +274,7 @@ TEST_F(ConvertFile, ReadsToTheEndNotJustTheReportedSize) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(Run(c.path, destination_), 0);
     const std::string written = test::ReadFile(destination_);
-    EXPECT_TRUE(written.starts_with(Widened(c.starts)));
+    EXPECT_TRUE(written.starts_with(test::ReferenceFile(c.starts)));
     EXPECT_GE(written.size(), 2 + 2 * c.at_least);
     EXPECT_TRUE(written.ends_with("\n\0"s));
   }

@@ -14,19 +14,13 @@
 
 #include "convert/conversion_test.h"
 #include "support/loop_device.h"
+#include "support/reference_units.h"
 
 using namespace std::string_literals;
 
 namespace {
 
 class DestinationFaults : public test::ConversionTest {};
-
-// The conversion of text that is ASCII: the mark, then every byte widened.
-std::string ConvertedAscii(const std::string& text) {
-  std::string out = "\xFF\xFE";
-  for (const char c : text) (out += c) += '\0';
-  return out;
-}
 
 TEST_F(DestinationFaults, FifoWithAReaderIsRefusedAndGetsNothing) {
   ASSERT_EQ(::mkfifo(destination_.c_str(), 0644), 0);
@@ -100,7 +94,8 @@ TEST_F(DestinationFaults, TwoConversionsOfOneDestinationGiveOneWhole) {
   const std::string a = src_ + "/a.txt", b = src_ + "/b.txt";
   test::WriteFile(a, first);
   test::WriteFile(b, second);
-  const std::string from_first = ConvertedAscii(first), from_second = ConvertedAscii(second);
+  const std::string from_first = test::ReferenceFile(first),
+                    from_second = test::ReferenceFile(second);
   for (int attempt = 1; attempt <= 30; ++attempt) {
     SCOPED_TRACE("attempt " + std::to_string(attempt));
     int result_a = 1, result_b = 1;

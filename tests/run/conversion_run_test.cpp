@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "convert/conversion_test.h"
+#include "support/reference_units.h"
 #include "support/scratch_mount.h"
 #include "support/tmpfs_mount.h"
 
@@ -180,8 +181,7 @@ TEST_F(ConversionRun, JobsAtOnceWriteOneOfNamesDifferingInCase) {
     EXPECT_EQ(shown, std::vector<std::string>(names.size() - 1, "新建文件失败"));
     const std::size_t winner = std::find(results.begin(), results.end(), 0) - results.begin();
     ASSERT_LT(winner, names.size());
-    std::string expected = "\xFF\xFE";
-    for (const char c : names[winner]) (expected += c) += '\0';
+    const std::string expected = test::ReferenceFile(names[winner]);
     const auto written = test::FolderContents(stick);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written.begin()->second, expected);

@@ -21,16 +21,6 @@ namespace {
 
 using convert::Status;
 
-// FF FE and the reference decoder's units, little-endian.
-std::string Converted(const std::string& text) {
-  std::string out = "\xFF\xFE";
-  for (const char16_t unit : test::ReferenceUnits(text)) {
-    out += static_cast<char>(unit & 0xFF);
-    out += static_cast<char>(unit >> 8);
-  }
-  return out;
-}
-
 class StopAtOnce final : public convert::Observer {
  public:
   bool Continue(std::uint64_t, std::uint64_t) override { return false; }
@@ -77,7 +67,7 @@ TEST_F(RunSteps, EachOutcomeCountedAndEachWrittenFileWhole) {
     if (outcome.Written()) {
       ++written;
       EXPECT_EQ(outcome.path, dst_ + "/" + c.name);
-      EXPECT_EQ(test::ReadFile(dst_ + "/" + c.name), Converted(c.text));
+      EXPECT_EQ(test::ReadFile(dst_ + "/" + c.name), test::ReferenceFile(c.text));
     } else {
       ++failed;
       EXPECT_FALSE(convert::NoticeText(outcome).empty());

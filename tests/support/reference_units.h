@@ -19,6 +19,17 @@ inline std::u16string ReferenceUnits(std::string_view text) {
   return units;
 }
 
+// The file a conversion of text writes, by the reference: FF FE, then the
+// units little-endian (ASCII text: every byte widened).
+inline std::string ReferenceFile(std::string_view text) {
+  std::string file = "\xFF\xFE";
+  for (const char16_t unit : ReferenceUnits(text)) {
+    file += static_cast<char>(unit & 0xFF);
+    file += static_cast<char>(unit >> 8);
+  }
+  return file;
+}
+
 // What the reference gives for a text: its units, and for each number of units
 // the bytes they take, as far as a decoder's answer has been confirmed.
 class ExpectedUnits {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "convert_run_fixture.h"
+#include "support/reference_units.h"
 #include "support/scratch_mount.h"
 #include "support/tmpfs_mount.h"
 
@@ -22,12 +23,6 @@ using Notices = std::vector<Notice>;
 const Notice kCreateFailed{"新建文件失败", "提示"};
 const Notice kSameFolder{"请选择不同的目标路径", "提示"};
 
-std::string Converted(const std::string& ascii) {
-  std::string out = "\xFF\xFE";
-  for (const char c : ascii) (out += c) += '\0';
-  return out;
-}
-
 // Song.lrc and song.lrc are one file on the stick: the first is written, the
 // second refused, and the summary says so.
 TEST_F(ConvertRun, NamesDifferingInCaseOntoAnExfatStick) {
@@ -40,8 +35,8 @@ TEST_F(ConvertRun, NamesDifferingInCaseOntoAnExfatStick) {
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{kCreateFailed, Summary(2, 1)}));
   EXPECT_EQ(test::FolderContents(stick),
-            (std::map<std::string, std::string>{{"Song.lrc", Converted("first")},
-                                                {"other.txt", Converted("x")}}));
+            (std::map<std::string, std::string>{{"Song.lrc", test::ReferenceFile("first")},
+                                                {"other.txt", test::ReferenceFile("x")}}));
   EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 2");
 }
 
@@ -50,7 +45,7 @@ TEST_F(ConvertRun, NamesDifferingInCaseOntoAFolderThatTellsThemApart) {
   StartWith({{"Song.lrc", "first"}, {"song.lrc", "second"}});
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{Summary(2, 0)}));
-  EXPECT_EQ(test::ReadFile(out_ + "/song.lrc"), Converted("second"));
+  EXPECT_EQ(test::ReadFile(out_ + "/song.lrc"), test::ReferenceFile("second"));
 }
 
 TEST_F(ConvertRun, DestinationLinkToAnotherSourceIsRefused) {
@@ -58,7 +53,7 @@ TEST_F(ConvertRun, DestinationLinkToAnotherSourceIsRefused) {
   ASSERT_EQ(::symlink("../src/b.txt", (out_ + "/a.txt").c_str()), 0);
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{kCreateFailed, Summary(1, 1)}));
-  EXPECT_EQ(test::ReadFile(out_ + "/b.txt"), Converted("b"));
+  EXPECT_EQ(test::ReadFile(out_ + "/b.txt"), test::ReferenceFile("b"));
 }
 
 // The source folder seen through bindfs: same names, another device.
