@@ -77,8 +77,8 @@ void ConversionRun::Probe(const std::string& source_folder) {
   ::close(probe);
   struct stat status;
   destination_is_source_ = ::lstat(listing::JoinPath(source_folder, name).c_str(), &status) == 0;
-  ignores_case_ =
-      ::fstatat(destination_folder_fd_, InCapitals(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  ignores_case_ = ::fstatat(destination_folder_fd_, InCapitals(name).c_str(), &status,
+                            AT_SYMLINK_NOFOLLOW) == 0;
   ::unlinkat(destination_folder_fd_, name.c_str(), 0);
 }
 

@@ -29,8 +29,8 @@ template <typename A, typename B>
                                         const B& expected) {
   const auto actual_size = static_cast<std::size_t>(std::size(actual));
   const auto expected_size = static_cast<std::size_t>(std::size(expected));
-  const auto [a, e] = std::mismatch(std::begin(actual), std::end(actual), std::begin(expected),
-                                    std::end(expected));
+  const auto [a, e] =
+      std::mismatch(std::begin(actual), std::end(actual), std::begin(expected), std::end(expected));
   if (a == std::end(actual) && e == std::end(expected)) return ::testing::AssertionSuccess();
   const auto at = static_cast<std::size_t>(std::distance(std::begin(actual), a));
   std::ostringstream message;

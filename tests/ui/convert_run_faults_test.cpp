@@ -46,9 +46,8 @@ TEST_F(ConvertRun, AwkwardNamesConvertToTheSameName) {
       {"-rf.ini", "d"},        {not_utf8, "\xFE\xFF"}, {"<i>x&amp;.txt", "e"}};
   StartWith(files);
   Convert();
-  EXPECT_EQ(
-      notices_.notices(),
-      (Notices{{src_ + "/歌词.lrc\n是unicode文件", "提示"}, Summary(5, 1)}));
+  EXPECT_EQ(notices_.notices(),
+            (Notices{{src_ + "/歌词.lrc\n是unicode文件", "提示"}, Summary(5, 1)}));
   for (const auto& [name, bytes] : files) {
     if (name == not_utf8) {
       EXPECT_FALSE(test::Exists(out_ + "/" + name));
