@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace test {
@@ -103,6 +104,20 @@ void CommandProcess::CloseInput() {
 bool CommandProcess::WaitForOutput(std::size_t bytes) {
   std::unique_lock lock(out_mutex_);
   return out_grew_.wait_for(lock, std::chrono::minutes(1), [&] { return out_.size() >= bytes; });
+}
+
+bool CommandProcess::WaitForError(const std::function<bool(const std::string&)>& ready) {
+  std::unique_lock lock(err_mutex_);
+  return err_grew_.wait_for(lock, std::chrono::minutes(1), [&] { return ready(err_); });
+}
+
+bool CommandProcess::HasOpen(const std::string& path) const {
+  std::error_code error;
+  for (const auto& entry :
+       std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) == path) return true;
+  }
+  return false;
 }
 
 void CommandProcess::Signal(int number) {

@@ -38,6 +38,10 @@ class CommandProcess {
   void CloseInput();
   // Waits until standard output holds at least bytes (false after a minute).
   bool WaitForOutput(std::size_t bytes);
+  // Waits until ready says yes to standard error so far (false after a minute).
+  bool WaitForError(const std::function<bool(const std::string&)>& ready);
+  // The process has the file at path open (it converts it, or waits for its lock).
+  bool HasOpen(const std::string& path) const;
   void Signal(int number);
   // What the kernel counts of the process's input and output (/proc/PID/io):
   // "rchar", "wchar"; 0 once it has ended.

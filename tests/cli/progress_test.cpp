@@ -52,16 +52,6 @@ bool HasProgressLine(std::string_view text) {
   return false;
 }
 
-// The process waits for a lock on a file (/proc/locks lists the waiters with "->").
-bool WaitsForALock(pid_t pid) {
-  std::ifstream locks("/proc/locks");
-  const std::string waiting = " -> FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ";
-  for (std::string line; std::getline(locks, line);) {
-    if (line.find(waiting) != std::string::npos) return true;
-  }
-  return false;
-}
-
 class ProgressLine : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(ProgressLine, ShownOnlyWhereItBelongs) {
@@ -72,9 +62,9 @@ TEST_P(ProgressLine, ShownOnlyWhereItBelongs) {
   files["m.txt"] = text;
   test::WriteTree(dir / "src", files);
   // m.txt is held locked by the test (a conversion waits for the lock on its
-  // destination) until the run has waited there for longer than the progress
-  // line takes to appear: the run lasts as long as the test wants, whatever the
-  // machine's speed.
+  // destination) until the progress line has appeared, or, where it must not,
+  // until the run has waited there for longer than the line takes to appear:
+  // the run lasts as long as the test wants, whatever the machine's speed.
   const std::string out = dir / "out";
   ASSERT_EQ(::mkdir(out.c_str(), 0755), 0);
   const int held = ::open((out + "/m.txt").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
@@ -84,10 +74,13 @@ TEST_P(ProgressLine, ShownOnlyWhereItBelongs) {
   std::vector<std::string> args = GetParam().options;
   args.insert(args.end(), {"-j", "1", dir / "src", out});
   CommandProcess process(test::ConvertProgram(), args, GetParam().stream);
-  for (int waited = 0; waited < 600 && !WaitsForALock(process.pid()); ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(CommandProcess::WaitUntil([&] { return process.HasOpen(out + "/m.txt"); }));
+  if (GetParam().shown) {
+    EXPECT_TRUE(process.WaitForError(HasProgressLine));
+  } else {
+    // Absent: a line that came late could only make this pass wrongly, never fail.
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(900));
   ::close(held);
   const test::Finished run = process.Wait();
   EXPECT_EQ(run.status, 0) << run.err;

@@ -38,16 +38,6 @@ std::map<std::string, std::string> Sources() {
   return files;
 }
 
-// The process has the file at path open (it waits for its lock).
-bool HasOpen(const CommandProcess& process, const std::string& path) {
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(
-           "/proc/" + std::to_string(process.pid()) + "/fd", error)) {
-    if (std::filesystem::read_symlink(entry.path(), error) == path) return true;
-  }
-  return false;
-}
-
 TEST(Replacement, KilledAtAnyMomentEveryDestinationIsOldOrComplete) {
   test::TempDir dir;
   const auto sources = Sources();
@@ -104,7 +94,7 @@ TEST(Replacement, HeldLockDoesNotBlockSigterm) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   CommandProcess process(test::ConvertProgram(), {dir / "a.txt", out});
-  ASSERT_TRUE(CommandProcess::WaitUntil([&] { return HasOpen(process, out); }));
+  ASSERT_TRUE(CommandProcess::WaitUntil([&] { return process.HasOpen(out); }));
   const auto signalled = std::chrono::steady_clock::now();
   process.Signal(SIGTERM);
   const Finished run = process.Wait();
