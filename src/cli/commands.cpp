@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +26,7 @@ int RunCommand(const Options& options, Console& console) {
   struct stat status;
   if (::stat(options.source.c_str(), &status) != 0) {
     console.FileError(options.source, FailureMessage(text::kOpenFailed, errno));
-    return 2;
+    return kCannotStart;
   }
   return S_ISDIR(status.st_mode) ? ConvertFolder(options, console)
                                  : ConvertOneFile(options, console);
@@ -59,7 +60,7 @@ int PrintPlan(const std::vector<FileJob>& jobs) {
     std::fwrite(job.destination.data(), 1, job.destination.size(), stdout);
     std::fputc('\n', stdout);
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return std::fflush(stdout) == 0 ? kSucceeded : kFileFailed;
 }
 
 }  // namespace cli

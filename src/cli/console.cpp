@@ -4,7 +4,6 @@
 
 #include <cerrno>
 
-#include "cli/help_text.h"
 #include "cli/texts.h"
 #include "listing/display_text.h"
 
@@ -38,7 +37,7 @@ void Console::UsageError(std::string_view message) {
   lines += ": ";
   lines += message;
   lines += '\n';
-  lines += kUsageHint;
+  lines += text::kUsageHint;
   lines += '\n';
   const std::lock_guard lock(mutex_);
   Write(lines);

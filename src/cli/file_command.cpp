@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/is_folder.h"
 #include "cli/outcome_message.h"
 #include "cli/texts.h"
@@ -22,11 +23,11 @@ int ConvertOneFile(const Options& options, Console& console) {
       ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (in.get() < 0 || ::fstat(in.get(), &status) != 0) {
     console.FileError(source, FailureMessage(text::kOpenFailed, errno));
-    return 2;
+    return kCannotStart;
   }
   if (!S_ISREG(status.st_mode)) {
     console.FileError(source, std::string(text::kOpenFailed) + ": " + text::kNotARegularFile);
-    return 2;
+    return kCannotStart;
   }
   if (options.destination == "-") return ConvertFileToStandardOutput(source, options, console);
 

@@ -7,11 +7,11 @@
 #include <cerrno>
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/job_list.h"
 #include "cli/outcome_message.h"
 #include "cli/texts.h"
 #include "convert/notices.h"
-#include "convert/run_notices.h"
 #include "listing/directory_entries.h"
 #include "listing/path.h"
 
@@ -35,13 +35,13 @@ bool NotAFolder(const std::string& path) {
 int ConvertFolder(const Options& options, Console& console) {
   if (options.destination == "-") {
     console.UsageError(text::kWithFolder);
-    return 2;
+    return kCannotStart;
   }
   const std::string source = listing::CleanPath(options.source);
   const std::string destination = listing::CleanPath(options.destination);
   if (!listing::OpenDirectory(source)) {
     console.FileError(source, notice::kReadFailed);
-    return 2;
+    return kCannotStart;
   }
   // The window's refusals, in the window's order.
   const RunSettings settings = SettingsFor(options);
@@ -53,20 +53,20 @@ int ConvertFolder(const Options& options, Console& console) {
     for (const std::string& folder : list.unreadable)
       console.FileError(folder, notice::kReadFailed);
     console.Error(notice::kNothingToConvert);
-    return list.unreadable.empty() ? 0 : 1;
+    return list.unreadable.empty() ? kSucceeded : kFileFailed;
   }
   if (source == destination || SameFolderOnDisk(source, destination)) {
     console.Error(notice::kSameDirectory);
-    return 2;
+    return kCannotStart;
   }
   if (NotAFolder(destination)) {
     console.FileError(destination, FailureMessage(text::kFolderCreateFailed, ENOTDIR));
-    return 2;
+    return kCannotStart;
   }
   if (options.dry_run) {
     for (const std::string& folder : list.unreadable)
       console.FileError(folder, notice::kReadFailed);
-    return std::max(PrintPlan(jobs), list.unreadable.empty() ? 0 : 1);
+    return std::max<int>(PrintPlan(jobs), list.unreadable.empty() ? kSucceeded : kFileFailed);
   }
   JobRunner run(console, settings);
   for (const std::string& folder : list.unreadable) run.FolderUnreadable(folder);

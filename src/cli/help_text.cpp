@@ -1,49 +1,15 @@
 #include "cli/help_text.h"
 
+#include "cli/texts.h"
+#include "listing/masks.h"
+
 namespace cli {
 
 std::string HelpText() {
-  return R"(用法: quillmere-convert [选项] SOURCE DEST
-把代码页 936（GBK）的文本文件转换为带字节序标记（FF FE）的 UTF-16LE 文本。
-
-  SOURCE 为文件夹: 转换源面板勾选“只显示文本文件”时列出的每个文件
-      （*.txt;*.lrc;*.ini，不分大小写，不含隐藏文件），以同名写入文件夹 DEST；
-      DEST 不存在时在写入第一个文件时创建。
-  SOURCE 为文件: DEST 为已有文件夹时写入 DEST/文件名，否则 DEST 就是输出文件。
-  SOURCE 为 - 时读标准输入，DEST 为 - 时写标准输出；“- -”是流式过滤器。
-
-选项:
-  -r, --recursive       遍历子文件夹，在 DEST 中建立同样的文件夹结构
-                        （不进入隐藏文件夹，跟随链接，每个文件夹只遍历一次）
-  -j, --jobs N          同时转换 N 个文件（默认: 在线处理器的个数）
-      --mask "P1;P2"    只转换与掩码相符的文件（写法与面板的掩码相同）
-  -a, --all             转换面板不过滤时列出的所有文件（仍不含隐藏文件）
-      --skip-unicode    跳过已是 Unicode 的文件（以 FF FE、FE FF 或 EF BB BF 开头，
-                        或为含非 ASCII 字符的有效 UTF-8），不算失败
-  -k, --keep-time       输出文件保留源文件的修改时间
-  -n, --dry-run         只在标准输出逐行列出“SOURCE -> DEST”，不写入也不创建任何东西
-      --sync            在汇总之前把写入的文件所在的文件系统写入磁盘（默认不写入，同 cp、rsync）
-  -q, --quiet           除用法错误外不输出任何信息
-      --progress        总是显示进度行（默认只在标准错误是终端时显示）
-      --no-progress     不显示进度行
-  -h, --help            显示本帮助并退出
-  -V, --version         显示版本并退出
-
-退出状态:
-  0    没有文件失败
-  1    有文件转换失败或被拒绝
-  2    无法开始: 用法错误、SOURCE 不存在或无法读取、SOURCE 与 DEST 为同一文件夹、
-       DEST 无法创建
-  130  被 SIGINT 中断；143  被 SIGTERM 中断；129  终端关闭（SIGHUP）
-
-示例:
-  quillmere-convert 歌词 歌词-unicode
-  quillmere-convert -r -j 4 --skip-unicode 资料库 资料库-unicode
-  quillmere-convert 旧.txt 新.txt
-  gunzip -c 旧.txt.gz | quillmere-convert - - > 新.txt
-)";
+  std::string help = text::kHelp;
+  constexpr std::string_view kMask = "{mask}";
+  help.replace(help.find(kMask), kMask.size(), listing::kTextFilesMask);
+  return help;
 }
-
-std::string VersionText() { return "quillmere-convert " QUILLMERE_VERSION "\n"; }
 
 }  // namespace cli

@@ -1,4 +1,5 @@
 #include "cli/job_runner.h"
+#include "cli/exit_status.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,7 +18,6 @@
 #include "cli/unicode_check.h"
 #include "convert/notices.h"
 #include "convert/observer.h"
-#include "convert/run_notices.h"
 #include "run/conversion_run.h"
 
 namespace cli {
@@ -51,7 +51,7 @@ JobRunner::~JobRunner() = default;
 
 int JobRunner::Execute(const std::string& source_folder, const std::string& destination_folder,
                        const std::vector<FileJob>& jobs) {
-  if (!Begin(source_folder, destination_folder, jobs)) return 2;
+  if (!Begin(source_folder, destination_folder, jobs)) return kCannotStart;
   std::uint64_t bytes = 0;
   for (const FileJob& job : jobs) bytes += job.bytes;
   {
@@ -62,7 +62,7 @@ int JobRunner::Execute(const std::string& source_folder, const std::string& dest
   }
   const bool failed = End(jobs.size());
   if (StopRequested()) return StopStatus();
-  return failed ? 1 : 0;
+  return failed ? kFileFailed : kSucceeded;
 }
 
 void JobRunner::FolderUnreadable(const std::string& folder) {

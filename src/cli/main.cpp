@@ -5,9 +5,11 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
+#include "cli/exit_status.h"
 #include "cli/help_text.h"
 #include "cli/interrupt.h"
 #include "cli/options.h"
+#include "cli/texts.h"
 
 int main(int argc, char** argv) {
   // The system's texts for error numbers in the user's language.
@@ -19,13 +21,13 @@ int main(int argc, char** argv) {
   switch (parsed.action) {
     case cli::ParsedArguments::Action::kHelp:
       std::fputs(cli::HelpText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return std::fflush(stdout) == 0 ? cli::kSucceeded : cli::kFileFailed;
     case cli::ParsedArguments::Action::kVersion:
-      std::fputs(cli::VersionText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      std::fputs(cli::text::kVersion, stdout);
+      return std::fflush(stdout) == 0 ? cli::kSucceeded : cli::kFileFailed;
     case cli::ParsedArguments::Action::kUsageError:
       console.UsageError(parsed.error);
-      return 2;
+      return cli::kCannotStart;
     case cli::ParsedArguments::Action::kRun:
       break;
   }

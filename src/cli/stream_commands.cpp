@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "cli/is_folder.h"
 #include "cli/outcome_message.h"
@@ -28,12 +29,12 @@ constexpr const char* kStandardStream = "-";
 // A failure concerns source, or destination when it is about the output.
 int Report(const convert::Outcome& outcome, const std::string& source,
            const std::string& destination, Console& console) {
-  if (outcome.Written()) return 0;
+  if (outcome.Written()) return kSucceeded;
   if (outcome.status == convert::Status::kStopped) return StopStatus();
   const bool about_output = outcome.status == convert::Status::kCannotCreate ||
                             outcome.status == convert::Status::kCannotWrite;
   console.FileError(about_output ? destination : source, OutcomeMessage(outcome));
-  return 1;
+  return kFileFailed;
 }
 
 int PrintPlan(const std::string& source, const std::string& destination) {
@@ -72,7 +73,7 @@ int ConvertStandardInput(const Options& options, Console& console) {
   const std::string destination = listing::CleanPath(options.destination);
   if (IsFolder(destination)) {
     console.UsageError(text::kWithFolder);
-    return 2;
+    return kCannotStart;
   }
   if (options.dry_run) return PrintPlan(kStandardStream, destination);
   return ConvertStandardInputToFile(destination, options.sync, console);
@@ -83,13 +84,13 @@ int ConvertFileToStandardOutput(const std::string& source, const Options& option
   if (options.dry_run) return PrintPlan(source, kStandardStream);
   if (options.skip_unicode && IsAlreadyUnicode(source)) {
     console.FileError(source, text::kSkipped);
-    return 0;
+    return kSucceeded;
   }
   const convert::FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
   struct stat input, output;
   if (in.get() < 0 || ::fstat(in.get(), &input) != 0) {
     console.FileError(source, FailureMessage(text::kOpenFailed, errno));
-    return 2;
+    return kCannotStart;
   }
   // Standard output onto the source itself ("... a.txt - >> a.txt") is refused.
   const bool onto_source = ::fstat(STDOUT_FILENO, &output) == 0 &&

@@ -11,7 +11,6 @@
 #include "convert/message_box.h"
 #include "convert/notices.h"
 #include "convert/outcome_notice.h"
-#include "convert/run_notices.h"
 #include "listing/path.h"
 #include "run/conversion_run.h"
 #include "ui/main.h"
