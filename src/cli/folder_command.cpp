@@ -13,16 +13,11 @@
 #include "cli/texts.h"
 #include "convert/notices.h"
 #include "listing/directory_entries.h"
+#include "listing/file_identity.h"
 #include "listing/path.h"
 
 namespace cli {
 namespace {
-
-bool SameFolderOnDisk(const std::string& a, const std::string& b) {
-  struct stat first, second;
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 // Something other than a folder is in the destination's place.
 bool NotAFolder(const std::string& path) {
@@ -55,7 +50,7 @@ int ConvertFolder(const Options& options, Console& console) {
     console.Error(notice::kNothingToConvert);
     return list.unreadable.empty() ? kSucceeded : kFileFailed;
   }
-  if (source == destination || SameFolderOnDisk(source, destination)) {
+  if (source == destination || listing::SameFileOnDisk(source, destination)) {
     console.Error(notice::kSameDirectory);
     return kCannotStart;
   }

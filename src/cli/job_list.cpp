@@ -14,26 +14,16 @@
 namespace cli {
 namespace {
 
-// The path with every link resolved; nothing when it does not exist.
-std::optional<std::string> RealPath(const std::string& path) {
-  const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), ::free);
-  if (!real) return std::nullopt;
-  return std::string(real.get());
-}
-
-bool IsWithin(const std::string& path, const std::string& folder) {
-  return path == folder || path.starts_with(folder == "/" ? folder : folder + "/");
-}
-
 class Walker {
  public:
   Walker(const std::string& source_folder, const std::string& destination_folder,
          std::string_view mask, bool with_sizes)
       : mask_(mask), with_sizes_(with_sizes) {
     // The destination is kept out of the walk unless the source itself lies in it.
-    const auto destination = RealPath(destination_folder);
-    const auto source = RealPath(source_folder);
-    if (destination && source && !IsWithin(*source, *destination)) destination_ = destination;
+    const auto destination = listing::RealPath(destination_folder);
+    const auto source = listing::RealPath(source_folder);
+    if (destination && source && !listing::IsWithin(*source, *destination))
+      destination_ = destination;
   }
 
   void AddFiles(const std::string& source, const std::string& destination) {
@@ -75,8 +65,8 @@ class Walker {
 
   bool InDestination(const std::string& folder) const {
     if (!destination_) return false;
-    const auto real = RealPath(folder);
-    return real && IsWithin(*real, *destination_);
+    const auto real = listing::RealPath(folder);
+    return real && listing::IsWithin(*real, *destination_);
   }
 
   const std::string_view mask_;

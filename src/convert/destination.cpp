@@ -17,10 +17,6 @@ namespace {
 
 constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return listing::IdentityOf(a) == listing::IdentityOf(b);
-}
-
 bool HasWriteBit(const struct stat& status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
 }
@@ -89,10 +85,10 @@ bool Destination::OpenExisting(Outcome& outcome) {
       ::close(fd);
       return false;
     }
-    const Refusal refusal = !S_ISREG(opened.st_mode)    ? Refusal::kNotARegularFile
-                            : SameFile(opened, source_) ? Refusal::kIsTheSource
-                            : !HasWriteBit(opened)      ? Refusal::kNoWriteBit
-                                                        : Refusal::kNone;
+    const Refusal refusal = !S_ISREG(opened.st_mode)             ? Refusal::kNotARegularFile
+                            : listing::SameFile(opened, source_) ? Refusal::kIsTheSource
+                            : !HasWriteBit(opened)               ? Refusal::kNoWriteBit
+                                                                 : Refusal::kNone;
     if (refusal != Refusal::kNone) {
       outcome = Refuse(Status::kCannotCreate, Step::kCreate, S_ISDIR(opened.st_mode) ? EISDIR : 0,
                        refusal);
@@ -111,7 +107,7 @@ bool Destination::OpenExisting(Outcome& outcome) {
     }
     struct stat locked, named;
     if (::fstat(fd, &locked) == 0 && locked.st_nlink > 0 && ::lstat(target_.c_str(), &named) == 0 &&
-        SameFile(named, locked)) {
+        listing::SameFile(named, locked)) {
       existing_fd_ = fd;
       existing_ = locked;
       return true;
@@ -127,7 +123,7 @@ int Destination::OpenInPlace(Outcome& outcome) {
   in_place_ = true;
   const int fd = ::open(target_.c_str(), O_WRONLY | kOpenFlags);
   struct stat opened;
-  if (fd < 0 || ::fstat(fd, &opened) != 0 || !SameFile(opened, *existing_)) {
+  if (fd < 0 || ::fstat(fd, &opened) != 0 || !listing::SameFile(opened, *existing_)) {
     outcome = Refuse(Status::kCannotCreate, Step::kCreate, fd < 0 ? errno : EBUSY);
     if (fd >= 0) ::close(fd);
     return -1;

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "listing/directory_entries.h"
+#include "listing/path.h"
 
 namespace listing {
 namespace {
@@ -41,10 +42,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
   return fields;
 }
 
-bool IsWithin(std::string_view path, std::string_view folder) {
-  return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
-}
-
 // A /dev/disk/by-label name: udev writes unsafe bytes as "\x" and two hex digits.
 std::string DecodedLabel(std::string_view name) {
   std::string label;
@@ -62,11 +59,6 @@ std::string DecodedLabel(std::string_view name) {
     label += name[i];
   }
   return label;
-}
-
-std::string RealPath(const std::string& path) {
-  char resolved[PATH_MAX];
-  return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
 }  // namespace
@@ -107,14 +99,15 @@ bool IsVolume(const MountPoint& mount) {
 
 std::string VolumeLabel(const MountPoint& mount) {
   if (!mount.source.starts_with("/dev/")) return {};
-  const std::string device = RealPath(mount.source);
+  const std::string device = RealPath(mount.source).value_or("");
   const std::string folder = "/dev/disk/by-label";
   const DirectoryHandle labels = OpenDirectory(folder);
   if (device.empty() || !labels) return {};
   while (const dirent* entry = ::readdir(labels.get())) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    if (RealPath(folder + "/" + std::string(name)) == device) return DecodedLabel(name);
+    if (RealPath(folder + "/" + std::string(name)).value_or("") == device)
+      return DecodedLabel(name);
   }
   return {};
 }

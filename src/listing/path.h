@@ -23,6 +23,12 @@ std::string BaseName(std::string_view path);
 // ("." for a name with no "/" at all).
 std::string ParentPath(std::string_view path);
 
+// path is folder or lies below it, both clean paths (every path lies below "/").
+bool IsWithin(std::string_view path, std::string_view folder);
+
+// path with every link resolved (realpath); nothing when it leads nowhere.
+std::optional<std::string> RealPath(const std::string& path);
+
 // Where path leads when its last component is a symbolic link, followed link
 // after link (relative ones from the folder that holds them): path itself when
 // it is no link, also when nothing is there. Nothing for a loop of links or a

@@ -60,11 +60,6 @@ QAccessibleInterface* DriveSelectorAccessibleFactory(const QString& class_name, 
   return nullptr;
 }
 
-bool IsWithin(const std::string& path, const std::string& root) {
-  if (root == "/") return true;
-  return path.starts_with(root) && (path.size() == root.size() || path[root.size()] == '/');
-}
-
 }  // namespace
 
 TDriveComboBox::TDriveComboBox(QWidget* parent) : QComboBox(parent) {
@@ -124,7 +119,8 @@ void TDriveComboBox::ReadVolumes() {
 int TDriveComboBox::VolumeOf(const std::string& path) const {
   int best = -1;
   for (std::size_t i = 0; i < roots_.size(); ++i) {
-    if (IsWithin(path, roots_[i]) && (best < 0 || roots_[i].size() > roots_[best].size())) {
+    if (listing::IsWithin(path, roots_[i]) &&
+        (best < 0 || roots_[i].size() > roots_[best].size())) {
       best = static_cast<int>(i);
     }
   }
