@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "convert/message_box.h"
-#include "ui/main.h"
+#include "ui/tform1.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

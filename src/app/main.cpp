@@ -7,7 +7,7 @@
 #include "app/application.h"
 #include "app/display_check.h"
 #include "platform/qt_message_box.h"
-#include "ui/main.h"
+#include "ui/tform1.h"
 
 int main(int argc, char** argv) {
   // A write past a file size limit (ulimit -f) fails with EFBIG, which the

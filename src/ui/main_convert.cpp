@@ -13,7 +13,7 @@
 #include "convert/outcome_notice.h"
 #include "listing/path.h"
 #include "run/conversion_run.h"
-#include "ui/main.h"
+#include "ui/tform1.h"
 #include "ui/run_progress.h"
 
 namespace {

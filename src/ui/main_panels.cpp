@@ -6,7 +6,7 @@
 #include <QLabel>
 
 #include "listing/masks.h"
-#include "ui/main.h"
+#include "ui/tform1.h"
 
 void TForm1::ShowFileCount(const TFileListBox* files, QLabel* sum) {
   sum->setText(QStringLiteral("文件总数: ") + QString::number(files->count()));

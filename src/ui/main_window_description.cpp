@@ -8,7 +8,7 @@
 
 #include "listing/masks.h"
 #include "platform/folder_drop.h"
-#include "ui/main.h"
+#include "ui/tform1.h"
 
 TForm1* Form1 = nullptr;
 

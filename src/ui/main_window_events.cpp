@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "ui/main.h"
+#include "ui/tform1.h"
 #include "ui/window_placement.h"
 
 void TForm1::showEvent(QShowEvent* event) {

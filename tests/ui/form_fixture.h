@@ -12,7 +12,7 @@
 
 #include "support/notice_recorder.h"
 #include "support/temp_dir.h"
-#include "ui/main.h"
+#include "ui/tform1.h"
 
 namespace test {
 
