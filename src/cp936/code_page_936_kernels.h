@@ -46,11 +46,8 @@ std::span<const Kernel> Supported();
 const Kernel& Choose(std::string_view name);
 
 // The kernel Decode and DecodeSome use: Choose() of the environment variable
-// QUILLMERE_CP936_KERNEL (portable, sse2, ssse3 or avx512), taken once. There is
-// no AVX2 kernel: without compress and expand, the SSSE3 kernel's list with
-// 32-byte registers ran slower than the SSSE3 kernel, and AVX2's gathers look
-// units up slower than one load each; "avx2" gives the fastest, as any other
-// name this build does not have.
+// QUILLMERE_CP936_KERNEL (portable, sse2, ssse3 or avx512), taken once; any
+// other name (avx2 among them: README, Performance) gives the fastest.
 const Kernel& Chosen();
 
 // Branch-light, one unit at a time, for any CPU.
