@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "cli_support.h"
+#include "support/overfull_disk.h"
 #include "support/scratch_mount.h"
 #include "support/snapshot.h"
 #include "support/temp_dir.h"
@@ -87,11 +88,9 @@ TEST_F(Volumes, SameFolderSpelledOtherwiseOnAnExfatStickIsRefused) {
 // An ext4 image on a tmpfs too small for it: writing and closing succeed; the
 // failure shows only when flushed, which the command does with --sync only.
 TEST_F(Volumes, SyncReportsAWriteThatFailedUnderneath) {
-  const std::string backing = Folder("backing"), disk = Folder("disk");
-  const test::TmpfsMount space(backing, "size=4m");
-  if (!space.mounted()) GTEST_SKIP() << space.error();
-  const ScratchMount mount(FileSystem::kExt4Image, backing + "/disk.img", disk, 64 << 20);
-  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  const test::OverfullDisk overfull(dir_.path());
+  if (!overfull.mounted()) GTEST_SKIP() << overfull.error();
+  const std::string& disk = overfull.path();
   test::WriteTree(src_, {{"big.txt", std::string(12 << 20, 'a')}, {"small.txt", "b"}});
   const Finished run = RunConvert({"--sync", src_, disk});
   EXPECT_EQ(run.status, 1);

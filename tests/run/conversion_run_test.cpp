@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "convert/conversion_test.h"
+#include "support/overfull_disk.h"
 #include "support/reference_units.h"
 #include "support/scratch_mount.h"
 #include "support/tmpfs_mount.h"
@@ -138,13 +139,9 @@ TEST_F(ConversionRun, FlushSucceedsOnAHealthyDisk) {
 // An ext4 image on a tmpfs too small for it: the write and the close succeed;
 // only the flush finds that the data never reached the disk.
 TEST_F(ConversionRun, FlushReportsAWriteThatFailedUnderneath) {
-  const std::string backing = dir_ / "backing", disk = dir_ / "disk";
-  ASSERT_EQ(::mkdir(backing.c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
-  const test::TmpfsMount space(backing, "size=4m");
-  if (!space.mounted()) GTEST_SKIP() << space.error();
-  const ScratchMount mount(FileSystem::kExt4Image, backing + "/disk.img", disk, 64 << 20);
-  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  const test::OverfullDisk overfull(dir_.path());
+  if (!overfull.mounted()) GTEST_SKIP() << overfull.error();
+  const std::string& disk = overfull.path();
   const std::string big = Source("big.txt", std::string(12 << 20, 'a'));
   run::ConversionRun run(src_, disk, {big});
   EXPECT_EQ(Run(big, disk + "/big.txt"), 0);

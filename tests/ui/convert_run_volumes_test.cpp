@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "convert_run_fixture.h"
+#include "support/overfull_disk.h"
 #include "support/reference_units.h"
 #include "support/scratch_mount.h"
 #include "support/tmpfs_mount.h"
@@ -91,13 +92,9 @@ TEST_F(ConvertRun, SameFolderSpelledOtherwiseOnAnExfatStickIsRefused) {
 // the failure shows only when the run flushes the file system.
 TEST_F(ConvertRun, WriteFailingOnlyWhenFlushedIsReported) {
   StartWith({{"big.txt", std::string(12 << 20, 'a')}, {"small.txt", "b"}});
-  const std::string backing = dir_ / "backing", disk = dir_ / "disk";
-  ASSERT_EQ(::mkdir(backing.c_str(), 0755), 0);
-  ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
-  const test::TmpfsMount space(backing, "size=4m");
-  if (!space.mounted()) GTEST_SKIP() << space.error();
-  const ScratchMount mount(FileSystem::kExt4Image, backing + "/disk.img", disk, 64 << 20);
-  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  const test::OverfullDisk overfull(dir_.path());
+  if (!overfull.mounted()) GTEST_SKIP() << overfull.error();
+  const std::string& disk = overfull.path();
   ASSERT_TRUE(form_->DDirectoryLB->SetDirectory(disk));
   Convert();
   EXPECT_EQ(notices_.notices(), (Notices{{"写入文件失败", "提示"}, Summary(2, 1)}));
