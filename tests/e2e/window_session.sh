@@ -29,9 +29,10 @@ start_program() {
   window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Quillmere\(ANSI TO Unicode\)$' | head -1)
 }
 
+# X delivers events in order: what a click or a key does is done before the next
+# event is handled, so none needs a pause after it.
 click() {  # x y in the window's client area
   xdotool mousemove --window "$window" "$1" "$2" click 1
-  sleep 0.3
 }
 
 # The destination directory list starts at GroupBox2 (280, 8) + (16, 48); its last
@@ -39,15 +40,20 @@ click() {  # x y in the window's client area
 convert_into_last_subfolder() {
   click 350 62
   xdotool key --window "$window" End Return
-  sleep 0.5
   click 277 388  # 转换
 }
 
-# dismiss TITLE: waits (10 s at most) for a box of that title and presses Enter in it.
+# dismiss TITLE: waits (10 s at most) for a box of that title, presses Enter in
+# it, and waits (10 s at most) until it has gone.
 dismiss() {
   local box
   box=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || {
     echo "no box \"$1\" came"; return 1; }
   xdotool windowfocus --sync "$box" key Return
-  sleep 0.5
+  for _ in $(seq 100); do
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  echo "the box \"$1\" did not close"
+  return 1
 }
