@@ -40,9 +40,7 @@ int ConvertOneFile(const Options& options, Console& console) {
 
   RunSettings settings = SettingsFor(options);
   settings.jobs = 1;
-  settings.summary = false;
-  settings.make_folders = false;  // DEST names the file: its folder is not made
-  settings.refuse_mirrored_folder = false;
+  settings.kind = RunKind::kOneFile;
   return JobRunner(console, settings)
       .Execute(listing::ParentPath(source), jobs.front().destination_folder, jobs);
 }

@@ -72,7 +72,7 @@ void JobRunner::FolderUnreadable(const std::string& folder) {
 
 bool JobRunner::Begin(const std::string& source_folder, const std::string& destination_folder,
                       const std::vector<FileJob>& jobs) {
-  if (settings_.make_folders) {
+  if (settings_.kind == RunKind::kFolder) {
     if (const int error = folders_.Make(destination_folder)) {
       folders_.RemoveEmpty();
       console_.FileError(destination_folder, FailureMessage(text::kFolderCreateFailed, error));
@@ -84,7 +84,7 @@ bool JobRunner::Begin(const std::string& source_folder, const std::string& desti
   sources.reserve(jobs.size());
   for (const FileJob& job : jobs) sources.push_back(job.source);
   run_ = std::make_unique<run::ConversionRun>(source_folder, destination_folder, sources);
-  if (settings_.refuse_mirrored_folder && run_->DestinationIsSource()) {
+  if (settings_.kind == RunKind::kFolder && run_->DestinationIsSource()) {
     run_.reset();
     folders_.RemoveEmpty();
     console_.Error(notice::kSameDirectory);
@@ -100,7 +100,7 @@ void JobRunner::ConvertOne(const FileJob& job) {
     run_->CountSkipped();
     return;
   }
-  if (settings_.make_folders) {
+  if (settings_.kind == RunKind::kFolder) {
     if (const int error = folders_.Make(job.destination_folder)) {
       console_.FileError(job.destination, FailureMessage(text::kFolderCreateFailed, error));
       run_->CountFailure();
@@ -127,7 +127,7 @@ bool JobRunner::End(std::size_t jobs) {
   }
   const int successes = run_->Successes(), failures = run_->Failures(), skips = run_->Skipped();
   run_.reset();
-  if (!settings_.summary) return failures > 0;
+  if (settings_.kind == RunKind::kOneFile) return failures > 0;
   std::string summary = notice::Summary(successes, failures) + "\n";
   if (settings_.skip_unicode) summary += text::kSkips + std::to_string(skips) + text::kCount + "\n";
   if (StopRequested()) {

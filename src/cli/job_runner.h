@@ -19,18 +19,25 @@ class ConversionRun;
 
 namespace cli {
 
+// What a run converts.
+enum class RunKind {
+  // SOURCE a folder: missing destination folders are made; a destination folder
+  // that is the source folder seen through a mirror ends the run; the summary
+  // lines end it.
+  kFolder,
+  // SOURCE a file: DEST names the file, so its folder is not made; only a
+  // destination of the source's own name beside it is refused (it may go under
+  // another name beside itself); no summary.
+  kOneFile,
+};
+
 struct RunSettings {
+  RunKind kind = RunKind::kFolder;
   unsigned jobs = 1;  // files converted at once
   bool skip_unicode = false;
   bool keep_time = false;
   bool sync = false;
-  bool summary = true;       // the summary lines at the end (a folder run)
-  bool make_folders = true;  // missing destination folders are made
   bool show_progress = false;
-  // A destination folder that is the source folder seen through a mirror ends
-  // the run (a folder run); otherwise only a destination of a source's own name
-  // there is refused (one file, which may go under another name beside itself).
-  bool refuse_mirrored_folder = true;
 };
 
 class JobRunner {
