@@ -11,10 +11,10 @@
 # runs (default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build/default}")
+build=$(realpath "${1:-build/bench}")
 runs=${RUNS:-10}
 program=$build/src/cli/quillmere-convert
-[[ -x $program ]] || { echo "no $program: build first (scripts/setup)" >&2; exit 1; }
+[[ -x $program ]] || { echo "no $program: build first (cmake --preset bench && cmake --build --preset bench)" >&2; exit 1; }
 here=$(realpath bench)
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/quillmere-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT

@@ -9,7 +9,7 @@
 #
 #   bench/convert_file_vs_iconv.sh [BUILD_DIR]
 #
-# BUILD_DIR defaults to build/default (run scripts/setup first). The files go to a
+# BUILD_DIR defaults to build/bench (cmake --preset bench && cmake --build --preset bench first). The files go to a
 # fresh directory under $BENCH_DIR, by default /dev/shm (memory: no disk writeback
 # to make the figures jitter); it is removed at the end. SIZE sets the file's length
 # in bytes (default 268435456), RUNS the number of timed runs (default 15).
@@ -17,12 +17,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=${1:-build/default}
+build=${1:-build/bench}
 size=${SIZE:-268435456}
 runs=${RUNS:-15}
 before=${BEFORE_KERNEL:-ssse3}
 for program in convert_file_bench write_sample_text; do
-  [[ -x "$build/bench/$program" ]] || { echo "no $build/bench/$program: build first (scripts/setup)" >&2; exit 1; }
+  [[ -x "$build/bench/$program" ]] || { echo "no $build/bench/$program: build first (cmake --preset bench && cmake --build --preset bench)" >&2; exit 1; }
 done
 
 missing=()

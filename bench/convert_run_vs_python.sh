@@ -3,7 +3,7 @@
 # against a one-process Python script, in one hyperfine run.
 # Usage: bench/convert_run_vs_python.sh [BUILD_DIR]
 set -euo pipefail
-build=$(realpath "${1:-build/default}")
+build=$(realpath "${1:-build/bench}")
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

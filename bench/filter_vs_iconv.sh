@@ -11,12 +11,12 @@
 # of timed runs (default 5).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=$(realpath "${1:-build/default}")
+build=$(realpath "${1:-build/bench}")
 size=${SIZE:-1073741824}
 runs=${RUNS:-5}
 program=$build/src/cli/quillmere-convert
 for file in "$program" "$build/bench/write_sample_text"; do
-  [[ -x $file ]] || { echo "no $file: build first (scripts/setup)" >&2; exit 1; }
+  [[ -x $file ]] || { echo "no $file: build first (cmake --preset bench && cmake --build --preset bench)" >&2; exit 1; }
 done
 work=$(mktemp -d "${BENCH_DIR:-/dev/shm}/quillmere-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
