@@ -81,10 +81,8 @@ std::optional<std::string> ResolveLinks(const std::string& path) {
   std::string at = path;
   for (int links = 0; links <= kMostLinks; ++links) {
     struct stat status;
-    if (::lstat(at.c_str(), &status) != 0) {
-      if (errno == ENOENT) return at;
-      return std::nullopt;
-    }
+    // Nothing there, or nothing that can be looked at: what opens it says why.
+    if (::lstat(at.c_str(), &status) != 0) return at;
     if (!S_ISLNK(status.st_mode)) return at;
     std::string target(std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 4095) + 1,
                        '\0');

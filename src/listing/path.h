@@ -31,8 +31,8 @@ std::optional<std::string> RealPath(const std::string& path);
 
 // Where path leads when its last component is a symbolic link, followed link
 // after link (relative ones from the folder that holds them): path itself when
-// it is no link, also when nothing is there. Nothing for a loop of links or a
-// link that cannot be read.
+// it is no link, also when nothing (or nothing that can be looked at) is
+// there. Nothing for a loop of links or a link that cannot be read.
 std::optional<std::string> ResolveLinks(const std::string& path);
 
 }  // namespace listing

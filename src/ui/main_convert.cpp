@@ -13,8 +13,8 @@
 #include "convert/outcome_notice.h"
 #include "listing/path.h"
 #include "run/conversion_run.h"
-#include "ui/tform1.h"
 #include "ui/run_progress.h"
+#include "ui/tform1.h"
 
 namespace {
 
