@@ -11,6 +11,7 @@
 #include <QWindow>
 
 #include "convert/message_box.h"
+#include "platform/window_placement.h"
 
 namespace platform {
 namespace {
@@ -58,12 +59,7 @@ class NoticeBox : public QMessageBox {
       frame.moveCenter(screen->availableGeometry().center());
     }
     // Never beyond the screen's edges, the title bar above all.
-    const QRect available = screen->availableGeometry();
-    frame.moveLeft(
-        std::max(available.left(), std::min(frame.left(), available.right() - frame.width() + 1)));
-    frame.moveTop(
-        std::max(available.top(), std::min(frame.top(), available.bottom() - frame.height() + 1)));
-    move(frame.topLeft());
+    move(PlaceOnScreen(frame, screen->availableGeometry()));
   }
 
  private:

@@ -7,8 +7,8 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "platform/window_placement.h"
 #include "ui/tform1.h"
-#include "ui/window_placement.h"
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -27,10 +27,10 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 void TForm1::KeepOnScreen() {
   QRect frame = frameGeometry();
-  if (frame == geometry()) frame = geometry().marginsAdded(ui::kLargestLikelyFrame);
+  if (frame == geometry()) frame = geometry().marginsAdded(platform::kLargestLikelyFrame);
   const QScreen* screen = QGuiApplication::screenAt(frame.center());
   if (screen == nullptr) screen = this->screen();
-  const QPoint to = ui::PlaceOnScreen(frame, screen->availableGeometry());
+  const QPoint to = platform::PlaceOnScreen(frame, screen->availableGeometry());
   if (to != frame.topLeft()) move(pos() + (to - frame.topLeft()));
 }
 

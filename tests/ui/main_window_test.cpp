@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "form_fixture.h"
-#include "ui/window_placement.h"
+#include "platform/window_placement.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ TEST(WindowPlacement, WholeFrameOnTheAvailableArea) {
       {"larger than the screen", {0, 0, 500, 400}, {450, 256}, {0, 0}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(ui::PlaceOnScreen({c.at, window}, c.available), c.placed) << c.why;
+    EXPECT_EQ(platform::PlaceOnScreen({c.at, window}, c.available), c.placed) << c.why;
   }
 }
 
@@ -188,7 +188,7 @@ TEST_F(MainWindow, OpensAtItsDesignedPlaceOrWhollyOnTheScreen) {
   const QRect available = form_->screen()->availableGeometry();
   const QRect frame = form_->frameGeometry();
   const QRect designed =
-      QRect(QPoint(450, 256), form_->size()).marginsAdded(ui::kLargestLikelyFrame);
+      QRect(QPoint(450, 256), form_->size()).marginsAdded(platform::kLargestLikelyFrame);
   const bool fits = available.contains(designed);
   if (const char* expected = std::getenv("QUILLMERE_TEST_EXPECT_PLACE")) {
     ASSERT_EQ(fits ? "designed" : "moved", std::string(expected))

@@ -1,8 +1,8 @@
-#include "ui/window_placement.h"
+#include "platform/window_placement.h"
 
 #include <algorithm>
 
-namespace ui {
+namespace platform {
 namespace {
 
 // The least start for a span of length at start that lies within [low, low + room).
@@ -17,4 +17,4 @@ QPoint PlaceOnScreen(const QRect& frame, const QRect& available) {
           Fit(frame.top(), frame.height(), available.top(), available.height())};
 }
 
-}  // namespace ui
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QRect>
 
-namespace ui {
+namespace platform {
 
 // The frame a window manager puts around a window, at the most, as long as the
 // real one is not known yet (before the window is first shown).
@@ -16,4 +16,4 @@ inline constexpr QMargins kLargestLikelyFrame(8, 32, 8, 8);
 // larger than available keeps its top-left corner (and so its title bar) on it.
 QPoint PlaceOnScreen(const QRect& frame, const QRect& available);
 
-}  // namespace ui
+}  // namespace platform
