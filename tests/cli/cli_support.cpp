@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "support/summary_text.h"
 #include "support/temp_dir.h"
 
 namespace test {
@@ -70,8 +71,7 @@ std::vector<std::string> Lines(std::string_view text) {
 }
 
 std::string SummaryLines(int successes, int failures) {
-  return "转换成功 " + std::to_string(successes) + " 个\n转换失败 " + std::to_string(failures) +
-         " 个\n";
+  return SummaryText(successes, failures) + "\n";
 }
 
 }  // namespace test

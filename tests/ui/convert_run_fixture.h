@@ -11,14 +11,13 @@
 
 #include "form_fixture.h"
 #include "support/snapshot.h"
+#include "support/summary_text.h"
 #include "support/tmpfs_mount.h"
 
 namespace test {
 
 inline Notice Summary(int successes, int failures) {
-  return {
-      "转换成功 " + std::to_string(successes) + " 个\n转换失败 " + std::to_string(failures) + " 个",
-      "转换完成"};
+  return {SummaryText(successes, failures), "转换完成"};
 }
 
 inline const Notice kMissing{"该文件不存在", "提示"};
