@@ -151,16 +151,20 @@ small_done=$(find "$work/many/out" -name 'song*' | wc -l)
 [ "$(cat "$work/many/out/zz.txt")" = old ] || fail "the locked destination was replaced"
 ((small_done <= 5000)) || fail "after 取消: $small_done small files"
 # Every file left is whole, and no temporary file is left behind.
-wrong=$(stat -c '%s %n' "$work/many/out"/song* | awk '{
+wrong=$( ((small_done == 0)) || stat -c '%s %n' "$work/many/out"/song* | awk '{
   name = $2; sub(/.*\//, "", name)
   n = name; gsub(/[^0-9]/, "", n); want = 2 + 2 * (length("line " n) + 2)
   if ($1 != want) print name, $1, want }')
 [ -z "$wrong" ] || fail "files not whole: $wrong"
 hidden=$(find "$work/many/out" -name '.*' | wc -l)
 ((hidden == 0)) || fail "$hidden hidden files left in the destination"
-if ((small_done >= 7)); then
-  cmp -s "$work/many/out/song7.lrc" <(printf '\xff\xfe'; printf 'line 7\r\n' | iconv -f ASCII -t UTF-16LE) ||
-    fail "song7.lrc has the wrong bytes"
+# The bytes of one of them (whichever 取消 left: the list is in the panel's order).
+sample=$(find "$work/many/out" -name 'song*' -print -quit)
+if [ -n "$sample" ]; then
+  n=$(basename "$sample" .lrc)
+  n=${n#song}
+  cmp -s "$sample" <(printf '\xff\xfe'; printf 'line %d\r\n' "$n" | iconv -f ASCII -t UTF-16LE) ||
+    fail "$(basename "$sample") has the wrong bytes"
 fi
 xdotool windowactivate --sync "$summary" key Return
 wait_until gone '^转换完成$' || fail "the summary did not close"
