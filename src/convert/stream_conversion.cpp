@@ -18,14 +18,16 @@
 namespace convert {
 namespace {
 
-// A block is read at a time: small for a small file, at most 256 KiB, so that a
-// conversion needs under a megabyte and its observer is asked often.
+// A block is read at a time: small for a small file, at most 256 KiB (also for
+// a pipe, whose length is not known), so that a conversion needs under a
+// megabyte and its observer is asked often.
 constexpr std::size_t kSmallestBlock = std::size_t{16} << 10;
 constexpr std::size_t kLargestBlock = std::size_t{256} << 10;
 
-std::size_t BlockBytes(std::uint64_t length) {
+std::size_t BlockBytes(const StreamSource& source) {
+  if (!source.regular) return kLargestBlock;
   return static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(length + 1, kSmallestBlock, kLargestBlock));
+      std::clamp<std::uint64_t>(source.length + 1, kSmallestBlock, kLargestBlock));
 }
 
 constexpr bool IsLeadByte(char byte) { return cp936::IsLead(static_cast<unsigned char>(byte)); }
@@ -74,10 +76,10 @@ Outcome Failed(Status status, Step step, int error) {
 
 StreamSource StreamSourceOf(int fd) {
   struct stat status;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {fd, 0};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return {fd, 0, false};
   const off_t at = ::lseek(fd, 0, SEEK_CUR);
   const off_t left = status.st_size - (at > 0 ? at : 0);
-  return {fd, left > 0 ? static_cast<std::uint64_t>(left) : 0};
+  return {fd, left > 0 ? static_cast<std::uint64_t>(left) : 0, true};
 }
 
 int WriteAll(int fd, const char* bytes, std::size_t length, Observer& observer) {
@@ -97,7 +99,7 @@ int WriteAll(int fd, const char* bytes, std::size_t length, Observer& observer) 
 
 Outcome ConvertStream(const StreamSource& source, const OpenOutput& open_output,
                       Observer& observer) {
-  const std::size_t block = BlockBytes(source.length);
+  const std::size_t block = BlockBytes(source);
   const std::unique_ptr<char[]> bytes(new (std::nothrow) char[block + 1]);
   const std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[block + 2]);
   if (!bytes || !units) return Failed(Status::kNoMemory, Step::kRead, ENOMEM);

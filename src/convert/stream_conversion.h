@@ -14,9 +14,11 @@ namespace convert {
 struct StreamSource {
   int fd = -1;
   std::uint64_t length = 0;  // the length it reports (0 for a pipe), for progress and block sizes
+  bool regular = false;      // a regular file, whose length is known
 };
 
-// fd with the bytes a regular file holds from its offset on, 0 for anything else.
+// fd with the bytes a regular file holds from its offset on; anything else (a
+// pipe, a terminal) has no length.
 StreamSource StreamSourceOf(int fd);
 
 // Opens where the conversion goes, once the first bytes are known not to be a
