@@ -139,15 +139,15 @@ int Destination::OpenInPlace(Outcome& outcome) {
 }
 
 int Destination::Open(Outcome& outcome) {
-  const std::optional<std::string> target = listing::ResolveLinks(path_);
+  // What is there is looked at first, so that a device is never opened.
+  struct stat named;
+  const std::optional<std::string> target = listing::ResolveLinks(path_, &named);
   if (!target) {
     outcome = Refuse(Status::kCannotCreate, Step::kCreate, ELOOP);
     return -1;
   }
   target_ = *target;
-  // What is there is looked at first, so that a device is never opened.
-  struct stat named;
-  if (::lstat(target_.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+  if (named.st_mode != 0 && !S_ISREG(named.st_mode)) {
     outcome = Refuse(Status::kCannotCreate, Step::kCreate, S_ISDIR(named.st_mode) ? EISDIR : 0,
                      Refusal::kNotARegularFile);
     return -1;
@@ -161,7 +161,9 @@ int Destination::Open(Outcome& outcome) {
     }
     claimed_name_ = true;
   }
-  if (!OpenExisting(outcome)) return -1;
+  // A file that appears once this has looked is replaced like one that was
+  // there, without its checks: the rename never writes into it.
+  if (named.st_mode != 0 && !OpenExisting(outcome)) return -1;
   if (existing_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
     outcome = Refuse(Status::kCannotCreate, Step::kCreate, errno);
     return -1;

@@ -32,16 +32,22 @@ bool ConcernsTheSource(const Outcome& outcome) {
   }
 }
 
+Outcome ConvertFrom(const StreamSource& input, const struct stat& status,
+                    const std::string& destination, Observer& observer, DestinationClaims* claims,
+                    bool keep_times) {
+  Destination out(destination, status, claims, observer, keep_times);
+  Outcome outcome = ConvertStream(
+      input, [&](Outcome& failure) { return out.Open(failure); }, observer);
+  if (outcome.Written()) outcome = out.Commit();
+  if (!ConcernsTheSource(outcome)) outcome.path = destination;
+  return outcome;
+}
+
 }  // namespace
 
 Outcome ConvertInto(int input, const struct stat& status, const std::string& destination,
                     Observer& observer, DestinationClaims* claims, bool keep_times) {
-  Destination out(destination, status, claims, observer, keep_times);
-  Outcome outcome = ConvertStream(
-      StreamSourceOf(input), [&](Outcome& failure) { return out.Open(failure); }, observer);
-  if (outcome.Written()) outcome = out.Commit();
-  if (!ConcernsTheSource(outcome)) outcome.path = destination;
-  return outcome;
+  return ConvertFrom(StreamSourceOf(input), status, destination, observer, claims, keep_times);
 }
 
 Outcome ConvertFile(const FileRequest& request) {
@@ -70,7 +76,9 @@ Outcome ConvertFile(const FileRequest& request) {
   }
   Unobserved unobserved;
   Observer& observer = request.observer ? *request.observer : unobserved;
-  Outcome outcome = ConvertInto(in.get(), status, request.destination, observer, request.claims,
+  // Opened just now: all of it is to be read.
+  const StreamSource source{in.get(), static_cast<std::uint64_t>(status.st_size), true};
+  Outcome outcome = ConvertFrom(source, status, request.destination, observer, request.claims,
                                 request.keep_times);
   if (ConcernsTheSource(outcome)) outcome.path = request.source;
   return outcome;

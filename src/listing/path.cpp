@@ -76,14 +76,20 @@ std::optional<std::string> RealPath(const std::string& path) {
   return std::string(real.get());
 }
 
-std::optional<std::string> ResolveLinks(const std::string& path) {
+std::optional<std::string> ResolveLinks(const std::string& path, struct stat* found) {
   constexpr int kMostLinks = 40;  // as the kernel follows them
   std::string at = path;
   for (int links = 0; links <= kMostLinks; ++links) {
     struct stat status;
     // Nothing there, or nothing that can be looked at: what opens it says why.
-    if (::lstat(at.c_str(), &status) != 0) return at;
-    if (!S_ISLNK(status.st_mode)) return at;
+    if (::lstat(at.c_str(), &status) != 0) {
+      if (found) *found = {};
+      return at;
+    }
+    if (!S_ISLNK(status.st_mode)) {
+      if (found) *found = status;
+      return at;
+    }
     std::string target(std::max<std::size_t>(static_cast<std::size_t>(status.st_size), 4095) + 1,
                        '\0');
     const ssize_t length = ::readlink(at.c_str(), target.data(), target.size());

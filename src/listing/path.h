@@ -2,6 +2,8 @@
 // absolute and clean ("/a/b", never "/a/b/" except the root "/").
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +34,9 @@ std::optional<std::string> RealPath(const std::string& path);
 // Where path leads when its last component is a symbolic link, followed link
 // after link (relative ones from the folder that holds them): path itself when
 // it is no link, also when nothing (or nothing that can be looked at) is
-// there. Nothing for a loop of links or a link that cannot be read.
-std::optional<std::string> ResolveLinks(const std::string& path);
+// there. Nothing for a loop of links or a link that cannot be read. found, when
+// given, gets what lstat says of the path returned (st_mode 0 when nothing is
+// there).
+std::optional<std::string> ResolveLinks(const std::string& path, struct stat* found = nullptr);
 
 }  // namespace listing

@@ -121,6 +121,11 @@ convert::Outcome ConversionRun::Convert(const std::string& source, const std::st
 }
 
 void ConversionRun::WillWriteIn(const std::string& folder) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!cleaned_names_.insert(folder).second) return;
+  }
+  // A folder met under another name is cleaned once too.
   const auto identity = listing::IdentityOf(folder);
   if (!identity) return;
   {

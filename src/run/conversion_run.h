@@ -106,6 +106,7 @@ class ConversionRun final : public convert::DestinationClaims {
   std::vector<int> flush_through_;           // a descriptor on each file system written
   std::set<dev_t> devices_;                  // of flush_through_
   std::set<listing::FileIdentity> cleaned_;  // folders rid of stale temporary files
+  std::set<std::string> cleaned_names_;      // and the names they were met under
 
   std::atomic<int> successes_{0};
   std::atomic<int> failures_{0};
