@@ -41,9 +41,12 @@ export DISPLAY=":$number"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-wait_until() {  # command...: true once the command succeeds, polled for up to 20 s
-  for _ in $(seq 200); do "$@" && return 0; sleep 0.1; done
-  return 1
+wait_until() {  # command...: true once the command succeeds, polled until 20 s have passed
+  local deadline=$((SECONDS + 20))
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
 }
 # openbox names its check window once it manages new windows: one mapped sooner stays bare.
 wm_ready() {

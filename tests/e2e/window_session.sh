@@ -50,10 +50,9 @@ dismiss() {
   box=$(timeout 10 xdotool search --sync --onlyvisible --name "^$1\$" | head -1) || {
     echo "no box \"$1\" came"; return 1; }
   xdotool windowfocus --sync "$box" key Return
-  for _ in $(seq 100); do
-    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || return 0
+  local deadline=$((SECONDS + 10))
+  while xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; do
+    ((SECONDS < deadline)) || { echo "the box \"$1\" did not close"; return 1; }
     sleep 0.1
   done
-  echo "the box \"$1\" did not close"
-  return 1
 }
