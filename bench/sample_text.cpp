@@ -4,20 +4,10 @@
 #include <random>
 #include <utility>
 
+#include "support/gb2312_hanzi.h"
+
 namespace bench {
 namespace {
-
-// A random character of GB2312's level-1 and level-2 hanzi (B0-F7 x A1-FE, less
-// D7FA-D7FE, which GB2312 leaves empty and iconv refuses).
-void AppendHanzi(std::string& text, std::mt19937& random) {
-  unsigned lead, trail;
-  do {
-    lead = 0xB0 + random() % (0xF7 - 0xB0 + 1);
-    trail = 0xA1 + random() % (0xFE - 0xA1 + 1);
-  } while (lead == 0xD7 && trail > 0xF9);
-  text.push_back(static_cast<char>(lead));
-  text.push_back(static_cast<char>(trail));
-}
 
 void AppendAscii(std::string& text, std::mt19937& random) {
   text.push_back(static_cast<char>(0x20 + random() % 0x5F));
@@ -35,14 +25,14 @@ std::string Build(Sample sample, std::size_t size) {
         break;
       case Sample::kHalfChinese:
         if (random() % 2) {
-          AppendHanzi(text, random);
+          sample::AppendGb2312Hanzi(text, random);
         } else {
           AppendAscii(text, random);
         }
         break;
       case Sample::kChinese:
         if (random() % 100 < 95) {
-          AppendHanzi(text, random);
+          sample::AppendGb2312Hanzi(text, random);
         } else {
           AppendAscii(text, random);
         }

@@ -26,14 +26,12 @@ namespace {
 constexpr const char* kStandardStream = "-";
 
 // The exit status of a stream's conversion, after saying what went wrong.
-// A failure concerns source, or destination when it is about the output.
+// A failure names source or destination, whichever it concerns.
 int Report(const convert::Outcome& outcome, const std::string& source,
            const std::string& destination, Console& console) {
   if (outcome.Written()) return kSucceeded;
   if (outcome.status == convert::Status::kStopped) return StopStatus();
-  const bool about_output = outcome.status == convert::Status::kCannotCreate ||
-                            outcome.status == convert::Status::kCannotWrite;
-  console.FileError(about_output ? destination : source, OutcomeMessage(outcome));
+  console.FileError(outcome.ConcernsTheSource() ? source : destination, OutcomeMessage(outcome));
   return kFileFailed;
 }
 

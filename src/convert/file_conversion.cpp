@@ -19,19 +19,6 @@ Outcome SourceFailure(Status status, int error, const std::string& source) {
   return outcome;
 }
 
-bool ConcernsTheSource(const Outcome& outcome) {
-  switch (outcome.status) {
-    case Status::kSourceMissing:
-    case Status::kNotARegularFile:
-    case Status::kUnreadable:
-    case Status::kAlreadyUnicode:
-    case Status::kSkipped:
-      return true;
-    default:
-      return false;
-  }
-}
-
 Outcome ConvertFrom(const StreamSource& input, const struct stat& status,
                     const std::string& destination, Observer& observer, DestinationClaims* claims,
                     bool keep_times) {
@@ -39,7 +26,7 @@ Outcome ConvertFrom(const StreamSource& input, const struct stat& status,
   Outcome outcome = ConvertStream(
       input, [&](Outcome& failure) { return out.Open(failure); }, observer);
   if (outcome.Written()) outcome = out.Commit();
-  if (!ConcernsTheSource(outcome)) outcome.path = destination;
+  if (!outcome.ConcernsTheSource()) outcome.path = destination;
   return outcome;
 }
 
@@ -80,7 +67,7 @@ Outcome ConvertFile(const FileRequest& request) {
   const StreamSource source{in.get(), static_cast<std::uint64_t>(status.st_size), true};
   Outcome outcome = ConvertFrom(source, status, request.destination, observer, request.claims,
                                 request.keep_times);
-  if (ConcernsTheSource(outcome)) outcome.path = request.source;
+  if (outcome.ConcernsTheSource()) outcome.path = request.source;
   return outcome;
 }
 

@@ -40,6 +40,20 @@ struct Outcome {
   std::string path;  // the source or the destination, whichever it concerns
 
   bool Written() const { return status == Status::kWritten; }
+  // The source is what it is about (missing, unreadable, not a file, skipped);
+  // otherwise it is about the destination.
+  bool ConcernsTheSource() const {
+    switch (status) {
+      case Status::kSourceMissing:
+      case Status::kNotARegularFile:
+      case Status::kUnreadable:
+      case Status::kAlreadyUnicode:
+      case Status::kSkipped:
+        return true;
+      default:
+        return false;
+    }
+  }
 };
 
 }  // namespace convert

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "support/gb2312_hanzi.h"
 #include "support/summary_text.h"
 #include "support/temp_dir.h"
 
@@ -17,8 +18,7 @@ std::string GbkText(std::size_t length, std::uint32_t seed) {
   while (text.size() < length) {
     const auto roll = random() % 10;
     if (roll < 6) {
-      text.push_back(static_cast<char>(0xB0 + random() % (0xD7 - 0xB0)));
-      text.push_back(static_cast<char>(0xA1 + random() % (0xFF - 0xA1)));
+      sample::AppendGb2312Hanzi(text, random);
     } else if (roll < 9) {
       text.push_back(static_cast<char>(0x20 + random() % 0x5F));
     } else {

@@ -11,7 +11,7 @@
 
 namespace test {
 
-// Text in code page 936 of about length bytes: hanzi of GB2312's first level,
+// Text in code page 936 of about length bytes: GB2312's hanzi (support/gb2312_hanzi.h),
 // ASCII and CR LF, the same for the same seed.
 std::string GbkText(std::size_t length, std::uint32_t seed);
 

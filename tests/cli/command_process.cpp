@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -132,6 +133,13 @@ std::uint64_t CommandProcess::Io(std::string_view field) const {
     if (name.size() == field.size() + 1 && name.starts_with(field)) return value;
   }
   return 0;
+}
+
+std::size_t CommandProcess::InputPending() const {
+  int pending = 0;
+  // A pipe answers FIONREAD at either end with what its buffer holds.
+  if (input_ < 0 || ::ioctl(input_, FIONREAD, &pending) != 0) return 0;
+  return static_cast<std::size_t>(pending);
 }
 
 bool CommandProcess::WaitUntil(const std::function<bool()>& state) {

@@ -36,6 +36,8 @@ class CommandProcess {
   pid_t pid() const { return pid_; }
   bool Write(std::string_view bytes);
   void CloseInput();
+  // The bytes written to standard input that the process has not read yet.
+  std::size_t InputPending() const;
   // Waits until standard output holds at least bytes (false after a minute).
   bool WaitForOutput(std::size_t bytes);
   // Waits until ready says yes to standard error so far (false after a minute).

@@ -7,9 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <thread>
-
 #include "cli_support.h"
 #include "support/temp_dir.h"
 
@@ -67,8 +64,8 @@ TEST(Filter, PairsSplitBetweenReads) {
     CommandProcess process(test::ConvertProgram(), {"-", "-"});
     for (std::size_t at = 0; at < text.size(); at += piece) {
       ASSERT_TRUE(process.Write(std::string_view(text).substr(at, piece)));
-      if (piece < 1000 && at % (piece * 64) != 0) continue;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));  // lets it read what is there
+      // Each piece is read alone: the next is written once this one is taken.
+      ASSERT_TRUE(test::CommandProcess::WaitUntil([&] { return process.InputPending() == 0; }));
     }
     const Finished run = process.Wait();
     EXPECT_EQ(run.status, 0);

@@ -72,13 +72,12 @@ find_window() {  # pattern: the id of a visible window whose title matches, with
   # Searched again and again rather than with --sync: a window that goes while
   # xdotool looks at it (the progress window as the summary opens, the last
   # program's windows) makes the search die with BadWindow.
-  local id
-  for _ in $(seq 80); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.25
+  local id deadline=$((SECONDS + 20))
+  until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
   done
-  return 1
+  echo "$id"
 }
 wait_for() { find_window "^$1\$"; }  # title: the visible window with that exact title
 state() { xprop -id "$1" WM_STATE | sed -n 's/.*window state: //p'; }

@@ -100,17 +100,26 @@ fi
 page=$(man -w quillmere) || fail "man -w finds no page for quillmere"
 pass "man -w quillmere: $page"
 
-# The window, offscreen, in the folder: it starts and keeps running until stopped.
+# The window, offscreen, in the folder: it starts, lists the folder and waits in
+# its event loop (its main thread asleep in poll), and is still running then.
 (cd "$work/songs" && QT_QPA_PLATFORM=offscreen exec quillmere) >"$work/quillmere.log" 2>&1 &
 pid=$!
-for second in 1 2 3 4 5; do
-  sleep 1
+in_event_loop() {  # the main thread is blocked in poll (7) or ppoll (271)
+  local call
+  read -r call _ <"/proc/$pid/syscall" 2>/dev/null || return 1
+  [[ $call == 7 || $call == 271 ]]
+}
+deadline=$((SECONDS + 60))
+until in_event_loop; do
   kill -0 "$pid" 2>/dev/null ||
-    fail "quillmere stopped after $second s: $(wait "$pid"; echo "status $?"): $(cat "$work/quillmere.log")"
+    fail "quillmere stopped: $(wait "$pid"; echo "status $?"): $(cat "$work/quillmere.log")"
+  ((SECONDS < deadline)) || fail "quillmere did not reach its event loop within 60 s"
+  sleep 0.1
 done
+kill -0 "$pid" 2>/dev/null || fail "quillmere stopped: $(cat "$work/quillmere.log")"
 kill "$pid"
 wait "$pid" || true
-pass "quillmere kept running offscreen for 5 s"
+pass "quillmere started offscreen and waits in its event loop"
 
 apt-get remove --purge -y -q "${packages[@]}" || fail "apt could not remove ${packages[*]}"
 for package in "${packages[@]}"; do
