@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "code_pages/code_page_936.h"
+#include "code_pages/double_byte_kernels.h"
 #include "convert/convert_file.h"
-#include "cp936/code_page_936.h"
-#include "cp936/code_page_936_kernels.h"
 #include "sample_text.h"
 
 namespace {
@@ -26,7 +26,7 @@ constexpr std::size_t kSize = 64 << 20;
 constexpr std::size_t kBlockUnits = (1 << 20) / sizeof(char16_t);  // the conversion's block
 
 using bench::Sample;
-namespace kernels = cp936::kernels;
+namespace kernels = code_pages::kernels;
 
 const std::string& Text(const benchmark::State& state) {
   return bench::SampleText(static_cast<Sample>(state.range(0)), kSize);
@@ -153,7 +153,7 @@ void AllSamples(benchmark::internal::Benchmark* b) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::vector<kernels::CountKernel> counted;
-  for (const kernels::Kernel& kernel : kernels::Supported()) {
+  for (const kernels::Kernel& kernel : kernels::Supported(code_pages::DoubleByteCodePage::k936)) {
     const std::string name(kernel.name);
     benchmark::RegisterBenchmark(("Fill/" + name).c_str(), Fill, kernel.fill)->Apply(AllSamples);
     // Kernels without a count kernel of their own count with a plainer one's.

@@ -1,5 +1,5 @@
+#include "code_pages/code_page_936.h"
 #include "convert/convert_file.h"
-#include "cp936/code_page_936.h"
 
 // The system's ANSI code page is 936.
 std::size_t AnsiToWide(std::string_view text, char16_t* output, std::size_t capacity) {

@@ -11,9 +11,9 @@
 #include <new>
 #include <string_view>
 
+#include "code_pages/code_page_936.h"
+#include "code_pages/code_page_936_rules.h"
 #include "convert/byte_order_mark.h"
-#include "cp936/code_page_936.h"
-#include "cp936/code_page_936_rules.h"
 
 namespace convert {
 namespace {

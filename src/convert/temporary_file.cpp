@@ -79,8 +79,10 @@ int TemporaryFile::Create(const std::string& folder, mode_t mode) {
       return errno;
     }
     // A cleaner that found it in the moment before the lock holds it now: it
-    // leaves a young empty file alone, and this one takes another name.
+    // leaves a young empty file alone, and this one removes it (the cleaner,
+    // finding the name gone, removes nothing) and takes another name.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+      ::unlink(listing::JoinPath(folder, name).c_str());
       ::close(fd);
       continue;
     }

@@ -1,7 +1,7 @@
 #include "listing/display_text.h"
 
-#include "cp936/code_page_936.h"
-#include "cp936/code_page_936_rules.h"
+#include "code_pages/code_page_936.h"
+#include "code_pages/code_page_936_rules.h"
 #include "listing/utf8.h"
 
 namespace listing {

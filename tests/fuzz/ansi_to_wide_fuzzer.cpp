@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
+#include "code_pages/code_page_936.h"
+#include "code_pages/double_byte_kernels.h"
 #include "convert/convert_file.h"
-#include "cp936/code_page_936.h"
-#include "cp936/code_page_936_kernels.h"
 #include "support/reference_units.h"
 
 namespace {
@@ -86,7 +86,7 @@ void CheckText(std::string_view text) {
 
 // One kernel, in count mode and in fill mode with the capacities above: the units
 // the reference gives, and a stop at the start of a unit.
-void CheckKernel(const cp936::kernels::Kernel& kernel, std::string_view text,
+void CheckKernel(const code_pages::kernels::Kernel& kernel, std::string_view text,
                  test::ExpectedUnits& expected) {
   const std::size_t size = text.size();
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
@@ -108,7 +108,8 @@ void CheckKernel(const cp936::kernels::Kernel& kernel, std::string_view text,
 
 void CheckKernels(std::string_view text) {
   test::ExpectedUnits expected(text);
-  for (const auto& kernel : cp936::kernels::Supported()) CheckKernel(kernel, text, expected);
+  for (const auto& kernel : code_pages::kernels::Supported(code_pages::DoubleByteCodePage::k936))
+    CheckKernel(kernel, text, expected);
 }
 
 }  // namespace

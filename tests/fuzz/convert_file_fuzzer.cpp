@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "code_pages/code_page_936.h"
 #include "convert/convert_file.h"
 #include "convert/message_box.h"
-#include "cp936/code_page_936.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cp936/code_page_936.h"
+#include "code_pages/code_page_936.h"
 
 namespace test {
 

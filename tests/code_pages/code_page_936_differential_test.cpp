@@ -16,15 +16,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cp936/code_page_936.h"
-#include "cp936/code_page_936_kernels.h"
+#include "code_pages/code_page_936.h"
+#include "code_pages/double_byte_kernels.h"
 #include "support/first_difference.h"
 #include "support/reference_units.h"
 
 namespace {
 
 using cp936::DecodeProgress;
-namespace kernels = cp936::kernels;
+namespace kernels = code_pages::kernels;
 
 constexpr std::size_t kMaxLength = 300;
 constexpr std::size_t kAlignments = 64;
@@ -55,7 +55,7 @@ std::vector<Fill> Fills() {
        }},
       {"DecodeSome", cp936::DecodeSome},
   };
-  for (const kernels::Kernel& kernel : kernels::Supported()) {
+  for (const kernels::Kernel& kernel : kernels::Supported(code_pages::DoubleByteCodePage::k936)) {
     fills.push_back({std::string(kernel.name) + " fill",
                      [fill = kernel.fill](std::string_view t, char16_t* out, std::size_t capacity) {
                        return fill(Bytes(t), t.size(), out, capacity);
@@ -68,7 +68,7 @@ std::vector<Count> Counts() {
   std::vector<Count> counts = {
       {"Decode", [](std::string_view t) { return cp936::Decode(t, nullptr, 0); }}};
   std::vector<kernels::CountKernel> seen;
-  for (const kernels::Kernel& kernel : kernels::Supported()) {
+  for (const kernels::Kernel& kernel : kernels::Supported(code_pages::DoubleByteCodePage::k936)) {
     if (std::find(seen.begin(), seen.end(), kernel.count) != seen.end()) continue;
     seen.push_back(kernel.count);
     counts.push_back(

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "cp936/code_page_936.h"
+#include "code_pages/code_page_936.h"
 
 namespace test {
 

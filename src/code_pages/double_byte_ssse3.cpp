@@ -3,9 +3,9 @@
 // so that the loop's end, the one branch that depends on the text, is
 // mispredicted once per 512 bytes instead of once per block.
 
-#include "cp936/code_page_936_kernels.h"
+#include "code_pages/double_byte_kernels.h"
 
-#if QUILLMERE_CP936_X86
+#if QUILLMERE_KERNELS_X86
 
 #include <emmintrin.h>
 #include <tmmintrin.h>
@@ -13,15 +13,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cp936/code_page_936_rules.h"
-#include "cp936/code_page_936_table.h"
-#include "cp936/code_page_936_target.h"
+#include "code_pages/double_byte_table.h"
+#include "code_pages/kernel_target.h"
 
-QUILLMERE_CP936_TARGET_BEGIN("ssse3")
+QUILLMERE_TARGET_BEGIN("ssse3")
 
-#include "cp936/code_page_936_x86.h"
+#include "code_pages/double_byte_x86.h"
 
-namespace cp936::kernels {
+namespace code_pages::kernels {
 namespace {
 
 // kPack[m] is the byte shuffle that moves the 16-bit lanes picked by the bits of
@@ -68,6 +67,7 @@ inline std::size_t PackIndices(const Block& block, std::uint16_t* list) {
 
 constexpr int kPackedBlocks = 8;
 
+template <typename CodePage>
 struct Packed : Sse2Ascii {
   static constexpr std::size_t kRoom = kBlock;  // a block gives at most 64 units
 
@@ -81,7 +81,7 @@ struct Packed : Sse2Ascii {
     int blocks = 0;
     bool ascii;
     do {
-      const Block block = Analyse(b.in + at.i, at.carry);
+      const Block block = Analyse<CodePage>(b.in + at.i, at.carry);
       count += PackIndices(block, list + count);
       at.carry = block.pair_ends;
       ascii = block.ascii;
@@ -90,20 +90,27 @@ struct Packed : Sse2Ascii {
              b.capacity - at.k - count >= kRoom);
     char16_t* put = b.out + at.k;
 #pragma GCC unroll 4
-    for (std::size_t j = 0; j < count; ++j) put[j] = kFirstUnitTable[list[j]];
+    for (std::size_t j = 0; j < count; ++j) put[j] = CodePage::kFirstUnits[list[j]];
     at.k += count;
   }
 };
 
 }  // namespace
 
+template <typename CodePage>
 DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* out,
                          std::size_t capacity) {
-  return FillBlocks<Packed>({in, length, out, capacity});
+  return FillBlocks<CodePage, Packed<CodePage>>({in, length, out, capacity});
 }
 
-}  // namespace cp936::kernels
+#define QUILLMERE_INSTANTIATE(CodePage)                                                     \
+  template DecodeProgress FillSsse3<CodePage>(const unsigned char*, std::size_t, char16_t*, \
+                                              std::size_t);
+QUILLMERE_EACH_DOUBLE_BYTE_CODE_PAGE(QUILLMERE_INSTANTIATE)
+#undef QUILLMERE_INSTANTIATE
 
-QUILLMERE_CP936_TARGET_END
+}  // namespace code_pages::kernels
 
-#endif  // QUILLMERE_CP936_X86
+QUILLMERE_TARGET_END
+
+#endif  // QUILLMERE_KERNELS_X86

@@ -1,8 +1,10 @@
-// The rules of code page 936 that are not in its double-byte table: which bytes
-// lead a pair, which bytes can follow one, and the units of bytes that stand
-// alone. Shared by the decoder and by the generator of its tables
-// (tools/gen_cp936_table), so both follow the same rules.
+// The rules of code page 936 (GBK) that are not in its double-byte table: which
+// bytes lead a pair, which bytes can follow one, and the units of bytes that
+// stand alone. Shared by the decoder and by the generator of its tables
+// (tools/gen_double_byte_table), so both follow the same rules.
 #pragma once
+
+#include "code_pages/double_byte_rules.h"
 
 namespace cp936 {
 
@@ -32,3 +34,18 @@ constexpr char16_t SingleByte(unsigned byte) {
 }
 
 }  // namespace cp936
+
+namespace code_pages {
+
+struct CodePage936 {
+  static constexpr unsigned kNumber = 936;
+  static constexpr const char* kIcuConverter = "windows-936-2000";
+  static constexpr LeadRange kLeads{cp936::kFirstLead, cp936::kLastLead};
+  static constexpr LeadRange kMoreLeads = kNoLeads;
+  static constexpr char16_t kDefault = cp936::kReplacement;
+  static constexpr bool IsTrail(unsigned byte) { return cp936::IsTrail(byte); }
+  static constexpr char16_t SingleByte(unsigned byte) { return cp936::SingleByte(byte); }
+  static const char16_t kFirstUnits[kFirstUnitTableSize + 1];
+};
+
+}  // namespace code_pages

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "cp936/code_page_936.h"
-#include "cp936/decode_helpers.h"
+#include "code_pages/code_page_936.h"
+#include "code_pages/decode_helpers.h"
 
 using namespace std::string_literals;
 

@@ -5,7 +5,7 @@
 // pair (a lead byte whose next byte is not 00); which of them do start one follows
 // from the run structure of that mask (see PairStarts), with no loop over the
 // bytes. Count mode only counts those pair starts. Fill mode also builds, for each
-// of the 64 positions, the index into kFirstUnitTable (the byte, and the next byte
+// of the 64 positions, the index into the code page's kFirstUnits (the byte, and the next byte
 // when the byte is a lead byte), keeps the indices of the positions that start a
 // unit, and writes one unit for each with one table load.
 //
@@ -15,7 +15,7 @@
 // go through the portable kernel.
 //
 // Everything here has internal linkage: each kernel file includes this header
-// inside its own target region (code_page_936_target.h; SSE2 needs none), after
+// inside its own target region (kernel_target.h; SSE2 needs none), after
 // the headers below, and so gets its own copy compiled for its own instruction
 // sets.
 #pragma once
@@ -25,17 +25,17 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cp936/code_page_936_kernels.h"
-#include "cp936/code_page_936_rules.h"
+#include "code_pages/double_byte_kernels.h"
+#include "code_pages/double_byte_table.h"
 
-namespace cp936::kernels {
+namespace code_pages::kernels {
 namespace {
 
 constexpr std::size_t kBlock = 64;
 constexpr std::uint64_t kEvenBits = 0x5555555555555555u;
 
-// A block of ASCII is its own units (SingleByte): no lead byte, nor 80 or FF.
-static_assert(kFirstLead >= 0x80);
+// A block of ASCII is its own units: no code page has a lead byte below 80
+// (CodePage::kLeads.first >= 0x80, checked where Leads is used).
 
 // The positions of a block where a pair starts, given the positions that can start
 // one (a block's first byte cannot when it is the trail byte of the pair before).
@@ -85,13 +85,26 @@ inline std::uint64_t Mask(__m128i b0, __m128i b1, __m128i b2, __m128i b3) {
          static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(b3))) << 48;
 }
 
-// 0xFF in the bytes that are lead bytes (IsLead). Turning the bytes round so that
-// kFirstLead becomes 80, the least signed byte, puts the lead bytes, and only
-// them, below -128 + their number.
+// 0xFF in the bytes of range. Turning the bytes round so that range.first
+// becomes 80, the least signed byte, puts the bytes of the range, and only them,
+// below -128 + their number.
+template <LeadRange range>
+inline __m128i InRange(__m128i bytes) {
+  constexpr int kCount = static_cast<int>(range.last - range.first + 1);
+  const __m128i turned = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(range.first - 0x80)));
+  return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + kCount)), turned);
+}
+
+// 0xFF in the bytes that are lead bytes of the code page (IsLead).
+template <typename CodePage>
 inline __m128i Leads(__m128i bytes) {
-  constexpr int kLeads = kLastLead - kFirstLead + 1;
-  const __m128i turned = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(kFirstLead - 0x80)));
-  return _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(-128 + kLeads)), turned);
+  static_assert(CodePage::kLeads.first >= 0x80 && CodePage::kLeads.last <= 0xFF);
+  if constexpr (CodePage::kMoreLeads.Empty()) {
+    return InRange<CodePage::kLeads>(bytes);
+  } else {
+    static_assert(CodePage::kMoreLeads.first >= 0x80);
+    return _mm_or_si128(InRange<CodePage::kLeads>(bytes), InRange<CodePage::kMoreLeads>(bytes));
+  }
 }
 
 // One 64-byte block of a text that is not all ASCII, from the start of the block.
@@ -104,6 +117,7 @@ struct Block {
 };
 
 // carry is 1 when the block's first byte is the trail byte of a pair.
+template <typename CodePage>
 inline Block Analyse(const unsigned char* p, std::uint64_t carry) {
   PrefetchAhead(p);
   Block block;
@@ -112,7 +126,7 @@ inline Block Analyse(const unsigned char* p, std::uint64_t carry) {
   for (int part = 0; part < 4; ++part) {
     const __m128i bytes = Load(p + 16 * part);
     const __m128i next = Load(p + 16 * part + 1);
-    const __m128i leads = Leads(bytes);
+    const __m128i leads = Leads<CodePage>(bytes);
     const __m128i next_zero = _mm_cmpeq_epi8(next, _mm_setzero_si128());
     can_start |= static_cast<std::uint64_t>(
                      static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(next_zero, leads))))
@@ -182,7 +196,7 @@ struct Sse2Ascii {
 // the last bytes. Step::Decode decodes one or more blocks from the position, the
 // first not ASCII or starting with a trail byte, while at least Step::kRoom units
 // of capacity are left (kRoom >= kBlock).
-template <typename Step>
+template <typename CodePage, typename Step>
 inline DecodeProgress FillBlocks(const Buffers& b) {
   Position at;
   while (b.length - at.i > kBlock && b.capacity - at.k >= Step::kRoom) {
@@ -194,7 +208,7 @@ inline DecodeProgress FillBlocks(const Buffers& b) {
   }
   at.i += at.carry;
   const DecodeProgress rest =
-      FillPortable(b.in + at.i, b.length - at.i, b.out + at.k, b.capacity - at.k);
+      FillPortable<CodePage>(b.in + at.i, b.length - at.i, b.out + at.k, b.capacity - at.k);
   return {at.i + rest.read, at.k + rest.written};
 }
 
@@ -202,7 +216,7 @@ inline DecodeProgress FillBlocks(const Buffers& b) {
 // the byte after it is text too, counted, then the last bytes. Step::Starts(p,
 // carry) gives the pair starts of the block at p (none in a block of ASCII), and
 // Step::Popcount(bits) the number of bits set.
-template <typename Step>
+template <typename CodePage, typename Step>
 inline std::size_t CountBlocks(const unsigned char* in, std::size_t length) {
   std::size_t i = 0;
   std::size_t pairs = 0;
@@ -217,8 +231,8 @@ inline std::size_t CountBlocks(const unsigned char* in, std::size_t length) {
   }
   // Up to i, every pair made one unit of two bytes and every other byte one unit.
   i += carry;
-  return i - pairs + CountPortable(in + i, length - i);
+  return i - pairs + CountPortable<CodePage>(in + i, length - i);
 }
 
 }  // namespace
-}  // namespace cp936::kernels
+}  // namespace code_pages::kernels

@@ -2,7 +2,7 @@
 //
 // Fill mode compresses, for up to eight blocks, the bytes at the unit positions
 // and the bytes after them (vpcompressb) and interleaves them (vpermt2b) into the
-// list of the units' indices into kFirstUnitTable, and compresses from it the
+// list of the units' indices into the code page's kFirstUnits, and compresses from it the
 // indices of the units whose first byte is 80-FF (vpcompressw). Then one loop
 // looks units up, one load each: this CPU's gathers are no faster than that. In
 // Chinese text every unit is looked up in place; in mixed text only those of the
@@ -10,24 +10,23 @@
 // with the looked-up units expanded between them (vpexpandw). Nothing is written
 // past the units: the last run's store is masked.
 
-#include "cp936/code_page_936_kernels.h"
+#include "code_pages/double_byte_kernels.h"
 
-#if QUILLMERE_CP936_AVX512
+#if QUILLMERE_KERNELS_AVX512
 
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "cp936/code_page_936_rules.h"
-#include "cp936/code_page_936_table.h"
-#include "cp936/code_page_936_target.h"
+#include "code_pages/double_byte_table.h"
+#include "code_pages/kernel_target.h"
 
-QUILLMERE_CP936_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
+QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
 
-#include "cp936/code_page_936_x86.h"
+#include "code_pages/double_byte_x86.h"
 
-namespace cp936::kernels {
+namespace code_pages::kernels {
 namespace {
 
 inline __m512i Load64(const unsigned char* p) { return _mm512_loadu_si512(p); }
@@ -36,19 +35,32 @@ inline __m256i Load32(const unsigned char* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// The lead bytes of 64 bytes: bytes - kFirstLead below their number, unsigned.
-inline std::uint64_t LeadMask(__m512i bytes) {
-  constexpr int kLeads = kLastLead - kFirstLead + 1;
+// The bytes of range among 64 bytes: bytes - range.first below their number,
+// unsigned.
+template <LeadRange range>
+inline std::uint64_t InRangeMask(__m512i bytes) {
+  constexpr int kCount = static_cast<int>(range.last - range.first + 1);
   return _mm512_cmplt_epu8_mask(
-      _mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(kFirstLead))),
-      _mm512_set1_epi8(static_cast<char>(kLeads)));
+      _mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(range.first))),
+      _mm512_set1_epi8(static_cast<char>(kCount)));
+}
+
+// The lead bytes of 64 bytes.
+template <typename CodePage>
+inline std::uint64_t LeadMask(__m512i bytes) {
+  if constexpr (CodePage::kMoreLeads.Empty()) {
+    return InRangeMask<CodePage::kLeads>(bytes);
+  } else {
+    return InRangeMask<CodePage::kLeads>(bytes) | InRangeMask<CodePage::kMoreLeads>(bytes);
+  }
 }
 
 // The pair starts of the block bytes, whose next bytes are next. Both answers, for
 // either carry, are worked out before the carry is known, so that the carry of
 // the block before holds up only the choice between them.
+template <typename CodePage>
 inline std::uint64_t BlockPairStarts(__m512i bytes, __m512i next, std::uint64_t carry) {
-  const std::uint64_t can_start = _mm512_mask_test_epi8_mask(LeadMask(bytes), next, next);
+  const std::uint64_t can_start = _mm512_mask_test_epi8_mask(LeadMask<CodePage>(bytes), next, next);
   const std::uint64_t if_no_carry = PairStarts(can_start);
   const std::uint64_t if_carry = PairStarts(can_start & ~std::uint64_t{1});
   // A mask rather than a condition: the carry follows the text, and a branch on
@@ -101,11 +113,12 @@ struct Lists {
 };
 
 // Appends the units of the block at p to the lists and returns its pair starts.
+template <typename CodePage>
 inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry, Lists& lists) {
   PrefetchAhead(p);
   const __m512i bytes = Load64(p);
   const __m512i next = NextBytes(bytes, p[kBlock]);
-  const std::uint64_t starts = BlockPairStarts(bytes, next, carry);
+  const std::uint64_t starts = BlockPairStarts<CodePage>(bytes, next, carry);
   // Every position that is not the trail byte of a pair starts a unit.
   const std::uint64_t units = ~(starts << 1 | carry);
   const __m512i firsts = _mm512_maskz_compress_epi8(units, bytes);
@@ -131,16 +144,17 @@ inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry, Li
 // every unit is looked up in place; otherwise only the wide ones are, and each
 // run of 32 units is their first bytes widened with those units expanded into
 // their lanes.
+template <typename CodePage>
 inline void WriteUnits(Lists& lists, char16_t* out) {
   const std::size_t count = lists.count;
   if (lists.wide_count * 8 >= count * 7) {
 #pragma GCC unroll 4
-    for (std::size_t j = 0; j < count; ++j) out[j] = kFirstUnitTable[lists.all[j]];
+    for (std::size_t j = 0; j < count; ++j) out[j] = CodePage::kFirstUnits[lists.all[j]];
     return;
   }
 #pragma GCC unroll 4
   for (std::size_t j = 0; j < lists.wide_count; ++j) {
-    lists.wide_units[j] = kFirstUnitTable[lists.wide[j]];
+    lists.wide_units[j] = CodePage::kFirstUnits[lists.wide[j]];
   }
   // The runs read whole vectors: zeros follow the entries.
   _mm512_storeu_si512(lists.all + count, _mm512_setzero_si512());
@@ -161,6 +175,7 @@ inline void WriteUnits(Lists& lists, char16_t* out) {
   }
 }
 
+template <typename CodePage>
 struct Compressed {
   static constexpr std::size_t kRoom = kBlock;  // a block gives at most 64 units
 
@@ -183,21 +198,22 @@ struct Compressed {
     Lists lists;
     int blocks = 0;
     do {
-      at.carry = AppendUnits(b.in + at.i, at.carry, lists) >> 63;
+      at.carry = AppendUnits<CodePage>(b.in + at.i, at.carry, lists) >> 63;
       at.i += kBlock;
     } while (++blocks < kBatchBlocks && b.length - at.i > kBlock &&
              b.capacity - at.k - lists.count >= kRoom && !AllAscii(b.in + at.i));
-    WriteUnits(lists, b.out + at.k);
+    WriteUnits<CodePage>(lists, b.out + at.k);
     at.k += lists.count;
   }
 };
 
 // The pair starts of a block, for the count kernel.
+template <typename CodePage>
 struct Counted {
   static std::uint64_t Starts(const unsigned char* p, std::uint64_t carry) {
     const __m512i bytes = Load64(p);
     if (_mm512_movepi8_mask(bytes) == 0) return 0;  // no lead byte, no pair
-    return BlockPairStarts(bytes, Load64(p + 1), carry);
+    return BlockPairStarts<CodePage>(bytes, Load64(p + 1), carry);
   }
   static std::size_t Popcount(std::uint64_t bits) {
     return static_cast<std::size_t>(_mm_popcnt_u64(bits));
@@ -206,17 +222,26 @@ struct Counted {
 
 }  // namespace
 
+template <typename CodePage>
 DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t* out,
                           std::size_t capacity) {
-  return FillBlocks<Compressed>({in, length, out, capacity});
+  return FillBlocks<CodePage, Compressed<CodePage>>({in, length, out, capacity});
 }
 
+template <typename CodePage>
 std::size_t CountAvx512(const unsigned char* in, std::size_t length) {
-  return CountBlocks<Counted>(in, length);
+  return CountBlocks<CodePage, Counted<CodePage>>(in, length);
 }
 
-}  // namespace cp936::kernels
+#define QUILLMERE_INSTANTIATE(CodePage)                                                      \
+  template DecodeProgress FillAvx512<CodePage>(const unsigned char*, std::size_t, char16_t*, \
+                                               std::size_t);                                 \
+  template std::size_t CountAvx512<CodePage>(const unsigned char*, std::size_t);
+QUILLMERE_EACH_DOUBLE_BYTE_CODE_PAGE(QUILLMERE_INSTANTIATE)
+#undef QUILLMERE_INSTANTIATE
 
-QUILLMERE_CP936_TARGET_END
+}  // namespace code_pages::kernels
 
-#endif  // QUILLMERE_CP936_AVX512
+QUILLMERE_TARGET_END
+
+#endif  // QUILLMERE_KERNELS_AVX512

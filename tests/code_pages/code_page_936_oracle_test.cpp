@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cp936/decode_helpers.h"
+#include "code_pages/decode_helpers.h"
 #include "support/first_difference.h"
 
 namespace {
