@@ -38,6 +38,7 @@ RunSettings SettingsFor(const Options& options) {
   settings.skip_unicode = options.skip_unicode;
   settings.keep_time = options.keep_time;
   settings.sync = options.sync;
+  settings.conversion = options.conversion;
   switch (options.progress) {
     case ProgressMode::kWhenTerminal:
       settings.show_progress = ::isatty(STDERR_FILENO) == 1;

@@ -108,13 +108,16 @@ void JobRunner::ConvertOne(const FileJob& job) {
     }
   }
   JobObserver observer(*meter_);
-  const convert::Outcome outcome =
-      run_->Convert(job.source, job.destination, &observer, settings_.keep_time);
+  const convert::Outcome outcome = run_->Convert(job.source, job.destination, &observer,
+                                                 settings_.keep_time, settings_.conversion);
   if (job.bytes > observer.reported()) meter_->AddBytes(job.bytes - observer.reported());
   meter_->AddFile();
 
   if (const std::string message = OutcomeMessage(outcome); !message.empty()) {
     console_.FileError(outcome.path, message);
+  }
+  if (const std::string message = ReplacedMessage(outcome); !message.empty()) {
+    console_.FileError(job.source, message);
   }
 }
 
@@ -126,10 +129,14 @@ bool JobRunner::End(std::size_t jobs) {
     console_.FileError(destination_folder_, notice::kWriteFailed);
   }
   const int successes = run_->Successes(), failures = run_->Failures(), skips = run_->Skipped();
+  const int with_replacements = run_->WithReplacements();
   run_.reset();
   if (settings_.kind == RunKind::kOneFile) return failures > 0;
   std::string summary = notice::Summary(successes, failures) + "\n";
   if (settings_.skip_unicode) summary += text::kSkips + std::to_string(skips) + text::kCount + "\n";
+  if (with_replacements > 0) {
+    summary += WithNumber(text::kFilesWithReplacements, with_replacements) + "\n";
+  }
   if (StopRequested()) {
     const std::size_t handled = static_cast<std::size_t>(successes + skips) +
                                 static_cast<std::size_t>(failures - unreadable_folders_);

@@ -12,6 +12,7 @@
 #include "cli/destination_folders.h"
 #include "cli/job_list.h"
 #include "cli/progress_meter.h"
+#include "convert/conversion.h"
 
 namespace run {
 class ConversionRun;
@@ -38,6 +39,7 @@ struct RunSettings {
   bool keep_time = false;
   bool sync = false;
   bool show_progress = false;
+  convert::Conversion conversion;
 };
 
 class JobRunner {

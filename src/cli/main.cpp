@@ -25,6 +25,9 @@ int main(int argc, char** argv) {
     case cli::ParsedArguments::Action::kVersion:
       std::fputs(cli::text::kVersion, stdout);
       return std::fflush(stdout) == 0 ? cli::kSucceeded : cli::kFileFailed;
+    case cli::ParsedArguments::Action::kList:
+      std::fputs(cli::EncodingList().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? cli::kSucceeded : cli::kFileFailed;
     case cli::ParsedArguments::Action::kUsageError:
       console.UsageError(parsed.error);
       return cli::kCannotStart;

@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <vector>
 
+#include "cli/texts.h"
+#include "code_pages/encoding.h"
 #include "listing/masks.h"
 
 namespace cli {
@@ -36,13 +38,19 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   Options& options = parsed.options;
   bool help = false;
   bool version = false;
+  bool list = false;
   bool progress = false;
+  std::string from, to;
   std::vector<std::string> paths;
 
   CLI::App app;
   app.set_help_flag();  // the help is the command's own text (help_text.h)
   app.add_flag("-h,--help", help);
   app.add_flag("-V,--version", version);
+  app.add_flag("-l,--list", list);
+  CLI::Option* from_option = app.add_option("-f,--from-code", from);
+  CLI::Option* to_option = app.add_option("-t,--to-code", to);
+  app.add_flag("--strict", options.conversion.strict);
   app.add_flag("-r,--recursive", options.recursive);
   app.add_option("-j,--jobs", options.jobs)->check(CLI::PositiveNumber);
   CLI::Option* mask = app.add_option("--mask", options.mask);
@@ -69,12 +77,22 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     parsed.action = ParsedArguments::Action::kHelp;
   } else if (version) {
     parsed.action = ParsedArguments::Action::kVersion;
+  } else if (list) {
+    parsed.action = ParsedArguments::Action::kList;
+  } else if (from_option->count() > 0 && !code_pages::FindEncoding(from)) {
+    parsed.action = ParsedArguments::Action::kUsageError;
+    parsed.error = text::kUnknownEncoding + from;
+  } else if (to_option->count() > 0 && !code_pages::FindOutputForm(to)) {
+    parsed.action = ParsedArguments::Action::kUsageError;
+    parsed.error = text::kUnknownForm + to;
   } else if (paths.size() != 2) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = paths.size() < 2 ? "需要 SOURCE 和 DEST 两个参数" : "多余的参数: " + paths[2];
   } else {
     options.source = paths[0];
     options.destination = paths[1];
+    if (from_option->count() > 0) options.conversion.from = *code_pages::FindEncoding(from);
+    if (to_option->count() > 0) options.conversion.to = *code_pages::FindOutputForm(to);
     if (progress_flag->count() > 0) {
       options.progress = progress ? ProgressMode::kAlways : ProgressMode::kNever;
     }

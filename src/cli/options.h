@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "convert/conversion.h"
+
 namespace cli {
 
 enum class ProgressMode { kWhenTerminal, kAlways, kNever };
@@ -21,13 +23,14 @@ struct Options {
   bool sync = false;
   bool quiet = false;
   ProgressMode progress = ProgressMode::kWhenTerminal;
+  convert::Conversion conversion;  // -f, -t and --strict
 
   // The mask that selects a folder's files: --mask, -a, or the text files' mask.
   std::string FileMask() const;
 };
 
 struct ParsedArguments {
-  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  enum class Action { kRun, kHelp, kVersion, kList, kUsageError };
   Action action = Action::kRun;
   Options options;
   std::string error;  // for kUsageError: what is wrong, in a line

@@ -50,6 +50,20 @@ const char* Reason(const convert::Outcome& outcome) {
 
 }  // namespace
 
+std::string WithNumber(const char* text, std::uint64_t number) {
+  std::string filled = text;
+  constexpr std::string_view kNumber = "{n}";
+  filled.replace(filled.find(kNumber), kNumber.size(), std::to_string(number));
+  return filled;
+}
+
+std::string ReplacedMessage(const convert::Outcome& outcome) {
+  if (!outcome.Written() || outcome.replaced == 0) return {};
+  std::string message = WithNumber(text::kReplaced, outcome.replaced);
+  if (outcome.four_byte_sequences > 0) message += text::kLooksLikeGb18030;
+  return message;
+}
+
 std::string FailureMessage(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);
 }
@@ -64,6 +78,8 @@ std::string OutcomeMessage(const convert::Outcome& outcome) {
       return notice::kAlreadyUnicode;
     case convert::Status::kNoMemory:
       return notice::kOutOfMemory;
+    case convert::Status::kUnmappable:
+      return text::kUnmappable;
     default:
       return std::string(WhatFailed(outcome.step)) + ": " + Reason(outcome);
   }

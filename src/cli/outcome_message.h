@@ -3,6 +3,7 @@
 // error number (strerror, in the locale's language).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "convert/outcome.h"
@@ -14,5 +15,13 @@ std::string OutcomeMessage(const convert::Outcome& outcome);
 
 // "WHAT: REASON" for a step and an error number.
 std::string FailureMessage(const char* what, int error);
+
+// text with its "{n}" replaced by number.
+std::string WithNumber(const char* text, std::uint64_t number);
+
+// The line after a written file whose bytes were not all mapped (empty when
+// all were): how many were replaced, and for code page 936 text holding
+// four-byte GB18030 sequences, that -f gb18030 reads them.
+std::string ReplacedMessage(const convert::Outcome& outcome);
 
 }  // namespace cli

@@ -25,13 +25,22 @@ namespace {
 
 constexpr const char* kStandardStream = "-";
 
-// The exit status of a stream's conversion, after saying what went wrong.
-// A failure names source or destination, whichever it concerns.
+// The exit status of a stream's conversion, after saying what went wrong or
+// what was replaced. A failure names source or destination, whichever it
+// concerns. Onto standard output, a strict conversion's output is cut short
+// where it stopped.
 int Report(const convert::Outcome& outcome, const std::string& source,
            const std::string& destination, Console& console) {
-  if (outcome.Written()) return kSucceeded;
+  if (outcome.Written()) {
+    if (const std::string message = ReplacedMessage(outcome); !message.empty()) {
+      console.FileError(source, message);
+    }
+    return kSucceeded;
+  }
   if (outcome.status == convert::Status::kStopped) return StopStatus();
-  console.FileError(outcome.ConcernsTheSource() ? source : destination, OutcomeMessage(outcome));
+  const bool cut = outcome.status == convert::Status::kUnmappable && destination == kStandardStream;
+  console.FileError(outcome.ConcernsTheSource() ? source : destination,
+                    cut ? text::kUnmappableOutputCut : OutcomeMessage(outcome));
   return kFileFailed;
 }
 
@@ -41,12 +50,13 @@ int PrintPlan(const std::string& source, const std::string& destination) {
 
 // Standard input into the file at path, replaced whole or not at all, with the
 // conversion core's checks and lock (convert/destination.h).
-int ConvertStandardInputToFile(const std::string& path, bool sync, Console& console) {
+int ConvertStandardInputToFile(const std::string& path, const Options& options, Console& console) {
   struct stat input {};
   if (::fstat(STDIN_FILENO, &input) != 0) input = {};
   StopSignalObserver observer;
-  convert::Outcome outcome = convert::ConvertInto(STDIN_FILENO, input, path, observer, nullptr);
-  if (outcome.Written() && sync) {
+  convert::Outcome outcome =
+      convert::ConvertInto(STDIN_FILENO, input, path, observer, nullptr, false, options.conversion);
+  if (outcome.Written() && options.sync) {
     const convert::FileDescriptor written(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (written.get() < 0 || ::syncfs(written.get()) != 0) {
       outcome.status = convert::Status::kCannotWrite;
@@ -64,8 +74,8 @@ int ConvertStandardInput(const Options& options, Console& console) {
     if (options.dry_run) return PrintPlan(kStandardStream, kStandardStream);
     StopSignalObserver observer;
     const convert::Outcome outcome = convert::ConvertStream(
-        convert::StreamSourceOf(STDIN_FILENO), [](convert::Outcome&) { return STDOUT_FILENO; },
-        observer);
+        convert::StreamSourceOf(STDIN_FILENO), options.conversion,
+        [](convert::Outcome&) { return STDOUT_FILENO; }, observer);
     return Report(outcome, kStandardStream, kStandardStream, console);
   }
   const std::string destination = listing::CleanPath(options.destination);
@@ -74,7 +84,7 @@ int ConvertStandardInput(const Options& options, Console& console) {
     return kCannotStart;
   }
   if (options.dry_run) return PrintPlan(kStandardStream, destination);
-  return ConvertStandardInputToFile(destination, options.sync, console);
+  return ConvertStandardInputToFile(destination, options, console);
 }
 
 int ConvertFileToStandardOutput(const std::string& source, const Options& options,
@@ -95,7 +105,7 @@ int ConvertFileToStandardOutput(const std::string& source, const Options& option
                            listing::IdentityOf(input) == listing::IdentityOf(output);
   StopSignalObserver observer;
   const convert::Outcome outcome = convert::ConvertStream(
-      convert::StreamSourceOf(in.get()),
+      convert::StreamSourceOf(in.get()), options.conversion,
       [&](convert::Outcome& failure) {
         if (!onto_source) return STDOUT_FILENO;
         failure.status = convert::Status::kCannotCreate;

@@ -14,7 +14,8 @@ inline constexpr const char* kVersion = QUILLMERE_PROGRAM " " QUILLMERE_VERSION 
 // --help: "{mask}" stands for the source panel's text mask (listing/masks.h).
 inline constexpr const char* kHelp = QUILLMERE_USAGE
     "\n"
-    R"(把代码页 936（GBK）的文本文件转换为带字节序标记（FF FE）的 UTF-16LE 文本。
+    R"(把文本文件从旧的代码页转换为 Unicode: 默认把代码页 936（GBK）转换为带字节序标记
+（FF FE）的 UTF-16LE，与窗口相同；-f 与 -t 选择别的编码与形式。
 
   SOURCE 为文件夹: 转换源面板勾选“只显示文本文件”时列出的每个文件
       （{mask}，不分大小写，不含隐藏文件），以同名写入文件夹 DEST；
@@ -23,6 +24,16 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
   SOURCE 为 - 时读标准输入，DEST 为 - 时写标准输出；“- -”是流式过滤器。
 
 选项:
+  -f, --from-code ENC   源文件的编码（不分大小写，-l 列出全部）: cp936（默认，别名 gbk）、
+                        gb18030、cp950（big5）、cp932（shift_jis、sjis）、cp949（uhc、
+                        euc-kr），与 Windows 的转换逐字节相同；utf-8、utf-16le、utf-16be
+                        （开头的字节序标记说明文件自己的形式）
+  -t, --to-code FORM    输出的形式: utf-16le（默认，FF FE 开头）、utf-8（无标记）、
+                        utf-8-bom（EF BB BF 开头）、utf-16be（FE FF 开头）
+      --strict          含无法转换的字节的文件算作失败，不写入（旧的 DEST 保持不变）；
+                        流式过滤器在第一个这样的字节处停止。默认照常写入，替换这些字节
+                        并在标准错误上说明
+  -l, --list            列出 -f 的编码及其别名与 -t 的形式，然后退出
   -r, --recursive       遍历子文件夹，在 DEST 中建立同样的文件夹结构
                         （不进入隐藏文件夹，跟随链接，每个文件夹只遍历一次）
   -j, --jobs N          同时转换 N 个文件（默认: 在线处理器的个数）
@@ -48,6 +59,8 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
 
 示例:
   quillmere-convert 歌词 歌词-unicode
+  quillmere-convert -t utf-8 -r 歌词 歌词-utf8
+  quillmere-convert -f big5 -t utf-8 舊檔 新檔
   quillmere-convert -r -j 4 --skip-unicode 资料库 资料库-unicode
   quillmere-convert 旧.txt 新.txt
   gunzip -c 旧.txt.gz | quillmere-convert - - > 新.txt
@@ -55,6 +68,22 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
 #undef QUILLMERE_USAGE
 #undef QUILLMERE_PROGRAM
 inline constexpr const char* kSkipped = "已是Unicode文件，跳过";
+// Usage errors of -f and -t, before the name given.
+inline constexpr const char* kUnknownEncoding = "未知的编码（-l 列出全部）: ";
+inline constexpr const char* kUnknownForm = "未知的输出形式（-l 列出全部）: ";
+// --list: before the forms of -t, on their line.
+inline constexpr const char* kOutputForms = "-t:";
+// After a file whose bytes its encoding did not all map: "{n}" stands for the
+// number of characters replaced.
+inline constexpr const char* kReplaced = "有 {n} 处字节无法转换，已替换";
+// After kReplaced, for code page 936 text holding four-byte GB18030 sequences.
+inline constexpr const char* kLooksLikeGb18030 =
+    "（含 GB18030 的四字节序列，可用 -f gb18030 读取）";
+// --strict: a file not written, and the filter's output cut short.
+inline constexpr const char* kUnmappable = "有无法转换的字节，未写入（--strict）";
+inline constexpr const char* kUnmappableOutputCut = "有无法转换的字节，输出不完整（--strict）";
+// The summary's line of files with replaced bytes: "{n}" stands for their number.
+inline constexpr const char* kFilesWithReplacements = "有 {n} 个文件含无法转换的字节";
 inline constexpr const char* kFolderCreateFailed = "新建文件夹失败";
 inline constexpr const char* kWithFolder = "- 不能与文件夹一起使用";
 // The summary's third line, with --skip-unicode: kSkips, the count, kCount.

@@ -21,11 +21,16 @@ Outcome SourceFailure(Status status, int error, const std::string& source) {
 
 Outcome ConvertFrom(const StreamSource& input, const struct stat& status,
                     const std::string& destination, Observer& observer, DestinationClaims* claims,
-                    bool keep_times) {
+                    bool keep_times, const Conversion& conversion) {
   Destination out(destination, status, claims, observer, keep_times);
   Outcome outcome = ConvertStream(
-      input, [&](Outcome& failure) { return out.Open(failure); }, observer);
-  if (outcome.Written()) outcome = out.Commit();
+      input, conversion, [&](Outcome& failure) { return out.Open(failure); }, observer);
+  if (outcome.Written()) {
+    const Outcome decoded = outcome;
+    outcome = out.Commit();
+    outcome.replaced = decoded.replaced;
+    outcome.four_byte_sequences = decoded.four_byte_sequences;
+  }
   if (!outcome.ConcernsTheSource()) outcome.path = destination;
   return outcome;
 }
@@ -33,8 +38,10 @@ Outcome ConvertFrom(const StreamSource& input, const struct stat& status,
 }  // namespace
 
 Outcome ConvertInto(int input, const struct stat& status, const std::string& destination,
-                    Observer& observer, DestinationClaims* claims, bool keep_times) {
-  return ConvertFrom(StreamSourceOf(input), status, destination, observer, claims, keep_times);
+                    Observer& observer, DestinationClaims* claims, bool keep_times,
+                    const Conversion& conversion) {
+  return ConvertFrom(StreamSourceOf(input), status, destination, observer, claims, keep_times,
+                     conversion);
 }
 
 Outcome ConvertFile(const FileRequest& request) {
@@ -66,7 +73,7 @@ Outcome ConvertFile(const FileRequest& request) {
   // Opened just now: all of it is to be read.
   const StreamSource source{in.get(), static_cast<std::uint64_t>(status.st_size), true};
   Outcome outcome = ConvertFrom(source, status, request.destination, observer, request.claims,
-                                request.keep_times);
+                                request.keep_times, request.conversion);
   if (outcome.ConcernsTheSource()) outcome.path = request.source;
   return outcome;
 }

@@ -7,21 +7,17 @@
 
 #include <string>
 
+#include "convert/conversion.h"
 #include "convert/destination_claims.h"
 #include "convert/observer.h"
 #include "convert/outcome.h"
 
 namespace convert {
 
-// What a conversion turns the text into.
-enum class Conversion {
-  kCodePage936ToUtf16LittleEndian,  // FF FE, then the text's UTF-16 units little-endian
-};
-
 struct FileRequest {
   std::string source;
   std::string destination;
-  Conversion conversion = Conversion::kCodePage936ToUtf16LittleEndian;
+  Conversion conversion;         // by default code page 936 into FF FE and UTF-16LE
   Observer* observer = nullptr;  // none: the conversion is never stopped
   DestinationClaims* claims = nullptr;
   bool keep_times = false;  // the destination gets the source's access and modification times
@@ -29,7 +25,8 @@ struct FileRequest {
 
 // Converts the file request.source into request.destination. Only a regular
 // file is opened as a source, and it is never written. A source that begins
-// with FF FE or FE FF is refused and the destination not touched. The
+// with FF FE or FE FF is refused and the destination not touched when the
+// conversion reads a legacy code page. The
 // destination is replaced whole or not at all (destination.h). The outcome's
 // path is the source or the destination, whichever it concerns.
 Outcome ConvertFile(const FileRequest& request);
@@ -37,6 +34,7 @@ Outcome ConvertFile(const FileRequest& request);
 // Converts what the open descriptor input holds (status: what fstat says of
 // it, zeros for a pipe) into the file destination, as ConvertFile does.
 Outcome ConvertInto(int input, const struct stat& status, const std::string& destination,
-                    Observer& observer, DestinationClaims* claims, bool keep_times = false);
+                    Observer& observer, DestinationClaims* claims, bool keep_times = false,
+                    const Conversion& conversion = {});
 
 }  // namespace convert

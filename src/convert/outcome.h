@@ -2,6 +2,7 @@
 // system's error number and the path it concerns.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace convert {
@@ -16,6 +17,7 @@ enum class Status {
   kCannotCreate,     // the destination cannot be created, opened or locked, or is refused
   kCannotWrite,      // writing, flushing or putting the destination in place failed
   kNoMemory,         // the memory for the conversion's blocks is missing
+  kUnmappable,       // with a strict conversion: the source has bytes its encoding does not map
   kStopped,          // the observer asked to stop; no part of the text is left
   kRefusedByRun,     // the run must not write it: one of its sources, or written already
 };
@@ -38,6 +40,11 @@ struct Outcome {
   int error = 0;  // errno of the failed step, 0 when there is none
   Refusal refusal = Refusal::kNone;
   std::string path;  // the source or the destination, whichever it concerns
+  // Units written for bytes the source's encoding does not map (U+FFFD, a code
+  // page's default unit), and of those, the four-byte GB18030 sequences met in
+  // code page 936 (text_decoder.h). A strict conversion stops at the first.
+  std::uint64_t replaced = 0;
+  std::uint64_t four_byte_sequences = 0;
 
   bool Written() const { return status == Status::kWritten; }
   // The source is what it is about (missing, unreadable, not a file, skipped);
@@ -48,6 +55,7 @@ struct Outcome {
       case Status::kNotARegularFile:
       case Status::kUnreadable:
       case Status::kAlreadyUnicode:
+      case Status::kUnmappable:
       case Status::kSkipped:
         return true;
       default:

@@ -16,6 +16,7 @@ std::string NoticeText(const Outcome& outcome) {
     case Status::kNotARegularFile:
       return notice::kFileMissing;
     case Status::kUnreadable:
+    case Status::kUnmappable:  // the window's conversions are never strict
       return outcome.step == Step::kRead ? notice::kReadFailed : notice::kFileMissing;
     case Status::kAlreadyUnicode:
       return listing::DisplayText(outcome.path) + "\n" + notice::kAlreadyUnicode;

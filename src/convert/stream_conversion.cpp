@@ -13,14 +13,19 @@
 
 #include "code_pages/code_page_936.h"
 #include "code_pages/code_page_936_rules.h"
+#include "code_pages/text_decoder.h"
+#include "code_pages/unicode_forms.h"
 #include "convert/byte_order_mark.h"
 
 namespace convert {
 namespace {
 
+using code_pages::Encoding;
+using code_pages::OutputForm;
+
 // A block is read at a time: small for a small file, at most 256 KiB (also for
 // a pipe, whose length is not known), so that a conversion needs under a
-// megabyte and its observer is asked often.
+// few megabytes and its observer is asked often.
 constexpr std::size_t kSmallestBlock = std::size_t{16} << 10;
 constexpr std::size_t kLargestBlock = std::size_t{256} << 10;
 
@@ -30,24 +35,83 @@ std::size_t BlockBytes(const StreamSource& source) {
       std::clamp<std::uint64_t>(source.length + 1, kSmallestBlock, kLargestBlock));
 }
 
-constexpr bool IsLeadByte(char byte) { return cp936::IsLead(static_cast<unsigned char>(byte)); }
+// The encoding a source is read in and the bytes of its mark: a UTF-8 or UTF-16
+// source's mark says its form; a legacy code page has none.
+struct SourceForm {
+  Encoding encoding;
+  std::size_t mark = 0;
+};
 
-// How many bytes of a block can be decoded now: all but a lead byte at its end
-// whose trail byte the next read brings. The block begins at a character. A
-// byte outside the lead range ends a character (it stands alone or ends a
-// pair), so the lead-range bytes after the last such byte pair up from there.
-std::size_t Decodable(const char* bytes, std::size_t length) {
-  std::size_t run = 0;
-  while (run < length && IsLeadByte(bytes[length - 1 - run])) ++run;
-  return run % 2 == 1 ? length - 1 : length;
+SourceForm FormOf(Encoding from, std::string_view first) {
+  if (!code_pages::IsUnicode(from)) return {from};
+  if (first.starts_with(kUtf8Mark)) return {Encoding::kUtf8, kUtf8Mark.size()};
+  if (first.starts_with(kUtf16LittleEndianMark)) return {Encoding::kUtf16Le, 2};
+  if (first.starts_with(kUtf16BigEndianMark)) return {Encoding::kUtf16Be, 2};
+  return {from};
 }
 
-void ToLittleEndian(char16_t* units, std::size_t count) {
-  if constexpr (std::endian::native == std::endian::big) {
-    for (std::size_t i = 0; i < count; ++i) {
-      units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
-    }
+std::string_view MarkOf(OutputForm to) {
+  switch (to) {
+    case OutputForm::kUtf16Le:
+      return kUtf16LittleEndianMark;
+    case OutputForm::kUtf8Bom:
+      return kUtf8Mark;
+    case OutputForm::kUtf16Be:
+      return kUtf16BigEndianMark;
+    case OutputForm::kUtf8:
+      break;
   }
+  return {};
+}
+
+// The units in the form's bytes, into output (3 bytes a unit at most).
+std::size_t Encode(OutputForm to, const char16_t* units, std::size_t count, char* output) {
+  switch (to) {
+    case OutputForm::kUtf16Le:
+      return code_pages::EncodeUtf16(units, count, false, output);
+    case OutputForm::kUtf16Be:
+      return code_pages::EncodeUtf16(units, count, true, output);
+    case OutputForm::kUtf8:
+    case OutputForm::kUtf8Bom:
+      break;
+  }
+  return code_pages::EncodeUtf8(units, count, output);
+}
+
+// UTF-16LE on a little-endian machine is the units' own bytes: written as they are.
+bool WritesUnitsAsTheyAre(OutputForm to) {
+  return to == OutputForm::kUtf16Le && std::endian::native == std::endian::little;
+}
+
+// The units of text before its first replaced unit, for a strict conversion
+// that stops there: text is decoded a piece of 64 bytes at a time, and the
+// piece that holds the replacement a byte at a time.
+code_pages::Decoded CleanPrefix(Encoding encoding, std::string_view text, char16_t* units) {
+  constexpr std::size_t kPiece = 64;
+  char16_t scratch[kPiece];
+  code_pages::Decoded clean;
+  while (clean.read < text.size()) {
+    const std::string_view piece = text.substr(clean.read, kPiece);
+    const code_pages::Decoded whole = code_pages::DecodeText(encoding, piece, false, scratch);
+    if (whole.replaced == 0 && whole.read > 0) {
+      std::memcpy(units + clean.written, scratch, whole.written * sizeof(char16_t));
+      clean.read += whole.read;
+      clean.written += whole.written;
+      continue;
+    }
+    code_pages::Decoded before;  // the longest clean start of the piece
+    for (std::size_t length = 1; length <= piece.size(); ++length) {
+      const code_pages::Decoded start =
+          code_pages::DecodeText(encoding, piece.substr(0, length), false, scratch);
+      if (start.replaced > 0) break;
+      before = start;
+    }
+    code_pages::DecodeText(encoding, piece.substr(0, before.read), false, units + clean.written);
+    clean.read += before.read;
+    clean.written += before.written;
+    break;
+  }
+  return clean;
 }
 
 // Bytes read into buffer, 0 at the end, -1 with errno on an error (EINTR when
@@ -97,12 +161,21 @@ int WriteAll(int fd, const char* bytes, std::size_t length, Observer& observer) 
   return 0;
 }
 
-Outcome ConvertStream(const StreamSource& source, const OpenOutput& open_output,
-                      Observer& observer) {
+Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
+                      const OpenOutput& open_output, Observer& observer) {
   const std::size_t block = BlockBytes(source);
-  const std::unique_ptr<char[]> bytes(new (std::nothrow) char[block + 1]);
-  const std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[block + 2]);
-  if (!bytes || !units) return Failed(Status::kNoMemory, Step::kRead, ENOMEM);
+  const bool as_they_are = WritesUnitsAsTheyAre(conversion.to);
+  // A block, and the at most 3 bytes of a character the block before cut off.
+  constexpr std::size_t kHeld = 3;
+  const std::unique_ptr<char[]> bytes(new (std::nothrow) char[block + kHeld]);
+  // A unit a byte at most, and the mark before the first.
+  const std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[block + kHeld + 1]);
+  // The units' bytes in another form: 3 bytes a unit at most, and the mark.
+  const std::unique_ptr<char[]> encoded(
+      as_they_are ? nullptr : new (std::nothrow) char[3 * (block + kHeld) + kUtf8Mark.size()]);
+  if (!bytes || !units || (!as_they_are && !encoded)) {
+    return Failed(Status::kNoMemory, Step::kRead, ENOMEM);
+  }
   const auto stopped_or_unreadable = [](int error) {
     return error == EINTR ? Failed(Status::kStopped, Step::kNone, 0)
                           : Failed(Status::kUnreadable, Step::kRead, error);
@@ -111,8 +184,10 @@ Outcome ConvertStream(const StreamSource& source, const OpenOutput& open_output,
   std::size_t have = 0;
   std::uint64_t done = 0;  // source bytes read
   bool end = false;
-  // The first two bytes decide whether anything is written at all.
-  while (have < 2 && !end) {
+  // The first bytes decide whether anything is written at all, and a Unicode
+  // source's form.
+  const std::size_t first_bytes = code_pages::IsUnicode(conversion.from) ? kUtf8Mark.size() : 2;
+  while (have < first_bytes && !end) {
     const ssize_t got =
         ReadSome(source.fd, bytes.get() + have, block - have, done, source.length, observer);
     if (got < 0) return stopped_or_unreadable(errno);
@@ -120,41 +195,77 @@ Outcome ConvertStream(const StreamSource& source, const OpenOutput& open_output,
     have += static_cast<std::size_t>(got);
     done += static_cast<std::uint64_t>(got);
   }
-  if (StartsWithUtf16Mark(std::string_view(bytes.get(), have))) {
+  const std::string_view first(bytes.get(), have);
+  if (!code_pages::IsUnicode(conversion.from) && StartsWithUtf16Mark(first)) {
     return Failed(Status::kAlreadyUnicode, Step::kNone, 0);
   }
+  const SourceForm form = FormOf(conversion.from, first);
+  std::memmove(bytes.get(), bytes.get() + form.mark, have - form.mark);
+  have -= form.mark;
   if (!observer.Continue(0, source.length)) return Failed(Status::kStopped, Step::kNone, 0);
   Outcome opened;
   const int output = open_output(opened);
   if (output < 0) return opened;
 
-  units[0] = u'\uFEFF';
-  std::size_t first_unit = 1;  // the mark goes before the first block only
-  for (;;) {
-    const std::size_t ready = end ? have : Decodable(bytes.get(), have);
-    const auto decoded = cp936::DecodeSome(std::string_view(bytes.get(), ready),
-                                           units.get() + first_unit, block + 2 - first_unit);
-    const std::size_t count = first_unit + decoded.written;
-    ToLittleEndian(units.get(), count);
-    if (const int error = WriteAll(output, reinterpret_cast<const char*>(units.get()),
-                                   count * sizeof(char16_t), observer)) {
-      return error == EINTR ? Failed(Status::kStopped, Step::kNone, 0)
+  const auto write = [&](const char* data, std::size_t length) {
+    const int error = WriteAll(output, data, length, observer);
+    return error == 0       ? Outcome{}
+           : error == EINTR ? Failed(Status::kStopped, Step::kNone, 0)
                             : Failed(Status::kCannotWrite, Step::kWrite, error);
+  };
+  // Writes the count units at units + first_unit in the output's form, the
+  // mark before them the first time: in the units written as they are, the mark
+  // is units[0] (U+FEFF).
+  std::string_view mark = MarkOf(conversion.to);
+  std::size_t first_unit = as_they_are ? 1 : 0;
+  units[0] = u'\uFEFF';
+  const auto write_units = [&](std::size_t count) {
+    Outcome written;
+    if (as_they_are) {
+      written = write(reinterpret_cast<const char*>(units.get()),
+                      (first_unit + count) * sizeof(char16_t));
+    } else {
+      std::memcpy(encoded.get(), mark.data(), mark.size());
+      const std::size_t length =
+          Encode(conversion.to, units.get(), count, encoded.get() + mark.size());
+      written = write(encoded.get(), mark.size() + length);
     }
+    mark = {};
     first_unit = 0;
-    const std::uint64_t converted = done - (have - ready);
+    return written;
+  };
+
+  Outcome outcome;
+  for (;;) {
+    const std::string_view text(bytes.get(), have);
+    char16_t* const put = units.get() + first_unit;
+    const code_pages::Decoded decoded = code_pages::DecodeText(form.encoding, text, end, put);
+    if (conversion.strict && decoded.replaced > 0) {
+      const code_pages::Decoded clean = CleanPrefix(form.encoding, text, put);
+      const Outcome written = write_units(clean.written);
+      if (!written.Written()) return written;
+      Outcome refused = Failed(Status::kUnmappable, Step::kRead, 0);
+      refused.replaced = decoded.replaced;
+      refused.four_byte_sequences = decoded.four_byte_sequences;
+      return refused;
+    }
+    outcome.replaced += decoded.replaced;
+    outcome.four_byte_sequences += decoded.four_byte_sequences;
+    const Outcome written = write_units(decoded.written);
+    if (!written.Written()) return written;
+    const std::uint64_t converted = done - (have - decoded.read);
     if (!observer.Continue(converted, std::max(source.length, converted))) {
       return Failed(Status::kStopped, Step::kNone, 0);
     }
     if (end) {
-      if (done >= source.length) return Outcome{};
+      if (done >= source.length) return outcome;
       Outcome shrank = Failed(Status::kUnreadable, Step::kRead, 0);
       shrank.refusal = Refusal::kShortRead;
       return shrank;
     }
-    // The held lead byte, if any, begins the next block.
-    std::memmove(bytes.get(), bytes.get() + ready, have - ready);
-    have -= ready;
+    // A character cut off by the block's end begins the next block.
+    std::memmove(bytes.get(), bytes.get() + decoded.read, have - decoded.read);
+    have -= decoded.read;
     const ssize_t got =
         ReadSome(source.fd, bytes.get() + have, block, done, source.length, observer);
     if (got < 0) return stopped_or_unreadable(errno);

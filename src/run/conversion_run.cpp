@@ -96,17 +96,20 @@ bool ConversionRun::FlushAndCount() {
 }
 
 convert::Outcome ConversionRun::Convert(const std::string& source, const std::string& destination,
-                                        convert::Observer* observer, bool keep_times) {
+                                        convert::Observer* observer, bool keep_times,
+                                        const convert::Conversion& conversion) {
   convert::FileRequest request;
   request.source = source;
   request.destination = destination;
   request.observer = observer;
   request.claims = this;
   request.keep_times = keep_times;
+  request.conversion = conversion;
   convert::Outcome outcome = convert::ConvertFile(request);
   switch (outcome.status) {
     case convert::Status::kWritten:
       ++successes_;
+      if (outcome.replaced > 0) ++with_replacements_;
       break;
     case convert::Status::kStopped:
       break;

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/conversion.h"
 #include "convert/destination_claims.h"
 #include "convert/observer.h"
 #include "convert/outcome.h"
@@ -57,11 +58,13 @@ class ConversionRun final : public convert::DestinationClaims {
   bool Flush();
 
   // Converts source into destination through the conversion core, with this
-  // run's claims, and counts the outcome: written, a failure, or neither when
-  // stopped or skipped. observer may be null. keep_times: the destination
-  // gets the source's access and modification times.
+  // run's claims, and counts the outcome: written (and whether bytes were
+  // replaced), a failure, or neither when stopped or skipped. observer may be
+  // null. keep_times: the destination gets the source's access and
+  // modification times. conversion: code page 936 into UTF-16LE by default.
   convert::Outcome Convert(const std::string& source, const std::string& destination,
-                           convert::Observer* observer, bool keep_times = false);
+                           convert::Observer* observer, bool keep_times = false,
+                           const convert::Conversion& conversion = {});
   // Counts a file the front end left alone (--skip-unicode), or a failure it
   // found itself (a folder that could not be read).
   void CountSkipped() { ++skipped_; }
@@ -73,6 +76,8 @@ class ConversionRun final : public convert::DestinationClaims {
   int Successes() const { return successes_; }
   int Failures() const { return failures_; }
   int Skipped() const { return skipped_; }
+  // Of the files written, those with bytes their encoding does not map.
+  int WithReplacements() const { return with_replacements_; }
 
   // convert::DestinationClaims.
   bool ClaimName(const std::string& destination) override;
@@ -109,6 +114,7 @@ class ConversionRun final : public convert::DestinationClaims {
   std::set<std::string> cleaned_names_;      // and the names they were met under
 
   std::atomic<int> successes_{0};
+  std::atomic<int> with_replacements_{0};
   std::atomic<int> failures_{0};
   std::atomic<int> skipped_{0};
 };

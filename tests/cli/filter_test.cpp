@@ -35,7 +35,7 @@ TEST(Filter, SmallInputs) {
        std::string("\xFF\xFE"
                    "a\0?\0",
                    6),
-       ""},
+       "quillmere-convert: -: 有 1 处字节无法转换，已替换\n"},
       {"pair", "\xC4\xE3", 0, "\xFF\xFE\x60\x4F", ""},
       {"UTF-16LE",
        "\xFF\xFE"

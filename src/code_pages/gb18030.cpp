@@ -1,0 +1,250 @@
+#include "code_pages/gb18030.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "code_pages/gb18030_rules.h"
+
+namespace code_pages {
+namespace {
+
+using gb18030::IsDigit;
+using gb18030::IsLead;
+using gb18030::IsTrail;
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// Writes character (below 0x110000, no surrogate) as one unit or a pair; returns
+// how many.
+std::size_t Put(char32_t character, char16_t* output) {
+  if (character < 0x10000) {
+    output[0] = static_cast<char16_t>(character);
+    return 1;
+  }
+  character -= 0x10000;
+  output[0] = static_cast<char16_t>(0xD800 | character >> 10);
+  output[1] = static_cast<char16_t>(0xDC00 | (character & 0x3FF));
+  return 2;
+}
+
+// The character of a kTwoByteUnits entry, or 0 for none.
+char32_t TwoByteCharacter(char16_t entry) {
+  if (!gb18030::IsSpecial(entry)) return entry;
+  if (entry == gb18030::kNoUnit) return 0;
+  return gb18030::kTwoBytePastTheBmp[entry - gb18030::kPastTheBmp];
+}
+
+// The character of the four-byte code numbered index, or 0 for none; the BMP's
+// by a binary search of the runs.
+char32_t FourByteCharacter(std::uint32_t index) {
+  using gb18030::kFourByteRuns;
+  if (index < gb18030::kFourByteCodesOfTheBmp) {
+    const gb18030::FourByteRun* run = std::upper_bound(
+        kFourByteRuns, kFourByteRuns + gb18030::kFourByteRunCount, index,
+        [](std::uint32_t i, const gb18030::FourByteRun& r) { return i < r.first; });
+    --run;
+    return run->offset == gb18030::kNoCharacters ? 0 : index + run->offset;
+  }
+  if (index >= gb18030::kFirstPastTheBmp && index <= gb18030::kLastPastTheBmp) {
+    return 0x10000 + (index - gb18030::kFirstPastTheBmp);
+  }
+  return 0;
+}
+
+// Widens the run of ASCII bytes at the start of text (length > 0, text[0] ASCII)
+// into output; returns its length.
+std::size_t WidenAscii(const unsigned char* text, std::size_t length, char16_t* output) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= length) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (high != 0) {
+      const std::size_t end = i + static_cast<unsigned>(std::countr_zero(high));
+      for (; i < end; ++i) output[i] = text[i];
+      return i;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    i += 16;
+  }
+#endif
+  for (; i < length && text[i] < 0x80; ++i) output[i] = text[i];
+  return i;
+}
+
+struct Step {
+  std::size_t read;
+  std::size_t written;
+  std::size_t replaced;
+};
+
+// The first character of text (length > 0, text[0] not ASCII), the plain way:
+// what the fast path leaves, a byte that cannot begin a character, a two-byte
+// code whose entry is special, a four-byte code or a sequence that breaks off.
+// Reads nothing for a sequence that the end of text cuts off when last is false.
+Step DecodeOne(const unsigned char* text, std::size_t length, bool last, char16_t* output) {
+  const auto replace = [output](std::size_t read) {
+    output[0] = kReplacement;
+    return Step{read, 1, 1};
+  };
+  const auto cut = [&] { return last ? replace(length) : Step{0, 0, 0}; };
+  if (!IsLead(text[0])) return replace(1);
+  if (length < 2) return cut();
+  const unsigned second = text[1];
+  if (!IsDigit(second)) {
+    char32_t character = 0;
+    if (IsTrail(second)) {
+      character = TwoByteCharacter(gb18030::kTwoByteUnits[gb18030::TwoByteEntry(text[0], second)]);
+    }
+    if (character == 0) return replace(second < 0x80 ? 1 : 2);
+    return {2, Put(character, output), 0};
+  }
+  if (length < 3) return cut();
+  if (!IsLead(text[2])) return replace(1);
+  if (length < 4) return cut();
+  if (!IsDigit(text[3])) return replace(1);
+  const char32_t character =
+      FourByteCharacter(gb18030::FourByteIndex(text[0], second, text[2], text[3]));
+  if (character == 0) return replace(4);
+  return {4, Put(character, output), 0};
+}
+
+}  // namespace
+
+Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t length = text.size();
+  std::size_t i = 0;
+  std::size_t k = 0;
+  std::size_t replaced = 0;
+  while (i < length) {
+    // Two-byte codes, and ASCII bytes alone between them: a table load each.
+    while (i + 1 < length) {
+      if (in[i] < 0x80) {
+        if (in[i + 1] < 0x80) break;
+        output[k++] = in[i++];
+        continue;
+      }
+      const unsigned row = in[i] - gb18030::kFirstLead;
+      const unsigned column = in[i + 1] - gb18030::kFirstTrail;
+      if (row >= gb18030::kTwoByteRows || column >= gb18030::kTwoByteColumns) break;
+      const char16_t entry = gb18030::kTwoByteUnits[row * gb18030::kTwoByteColumns + column];
+      if (gb18030::IsSpecial(entry)) break;
+      output[k++] = entry;
+      i += 2;
+    }
+    if (i == length) break;
+    if (in[i] < 0x80) {
+      const std::size_t ascii = WidenAscii(in + i, length - i, output + k);
+      i += ascii;
+      k += ascii;
+      continue;
+    }
+    const Step step = DecodeOne(in + i, length - i, last, output + k);
+    if (step.read == 0) break;
+    i += step.read;
+    k += step.written;
+    replaced += step.replaced;
+  }
+  return {i, k, replaced};
+}
+
+// The state machine of the WHATWG Encoding Standard's gb18030 decoder, with
+// glibc's characters: the bytes so far of the code being read, and where it
+// began, to read the bytes after its lead byte again when it breaks off.
+Gb18030Progress DecodeGb18030Scalar(std::string_view text, bool last, char16_t* output) {
+  Gb18030Progress progress;
+  const auto put = [&](char32_t character) {
+    progress.written += Put(character, output + progress.written);
+  };
+  const auto replace = [&] {
+    output[progress.written++] = kReplacement;
+    ++progress.replaced;
+  };
+  unsigned first = 0;
+  unsigned second = 0;
+  unsigned third = 0;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned byte = static_cast<unsigned char>(text[i]);
+    if (third != 0) {
+      char32_t character = 0;
+      if (IsDigit(byte)) {
+        const std::uint32_t index = gb18030::FourByteIndex(first, second, third, byte);
+        if (index < gb18030::kFourByteCodesOfTheBmp) {
+          std::size_t run = gb18030::kFourByteRunCount - 1;
+          while (gb18030::kFourByteRuns[run].first > index) --run;
+          const unsigned offset = gb18030::kFourByteRuns[run].offset;
+          if (offset != gb18030::kNoCharacters) character = index + offset;
+        } else if (index >= gb18030::kFirstPastTheBmp && index <= gb18030::kLastPastTheBmp) {
+          character = 0x10000 + (index - gb18030::kFirstPastTheBmp);
+        }
+        if (character != 0) {
+          put(character);
+        } else {
+          replace();
+        }
+      } else {
+        replace();
+        i = start;
+      }
+      first = second = third = 0;
+    } else if (second != 0) {
+      if (IsLead(byte)) {
+        third = byte;
+      } else {
+        replace();
+        i = start;
+        first = second = 0;
+      }
+    } else if (first != 0) {
+      if (IsDigit(byte)) {
+        second = byte;
+        continue;
+      }
+      char32_t character = 0;
+      if (IsTrail(byte)) {
+        const char16_t entry = gb18030::kTwoByteUnits[gb18030::TwoByteEntry(first, byte)];
+        if (entry == gb18030::kNoUnit) {
+          character = 0;
+        } else if (gb18030::IsSpecial(entry)) {
+          character = gb18030::kTwoBytePastTheBmp[entry - gb18030::kPastTheBmp];
+        } else {
+          character = entry;
+        }
+      }
+      first = 0;
+      if (character != 0) {
+        put(character);
+      } else {
+        replace();
+        if (byte < 0x80) i = start;
+      }
+    } else if (byte < 0x80) {
+      put(byte);
+    } else if (IsLead(byte)) {
+      first = byte;
+      start = i;
+    } else {
+      replace();
+    }
+  }
+  progress.read = text.size();
+  if (first != 0) {
+    if (last) {
+      replace();
+    } else {
+      progress.read = start;
+    }
+  }
+  return progress;
+}
+
+}  // namespace code_pages

@@ -1,0 +1,212 @@
+#include "code_pages/unicode_forms.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace code_pages {
+namespace {
+
+constexpr char16_t kReplacementCharacter = 0xFFFD;
+
+constexpr bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+constexpr bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The run of ASCII bytes at text[i...], widened into output[k...]; returns its
+// length.
+std::size_t WidenAscii(const unsigned char* text, std::size_t length, char16_t* output) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  while (i + 16 <= length) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
+    if (high != 0) {
+      const unsigned ascii = static_cast<unsigned>(std::countr_zero(high));
+      for (unsigned j = 0; j < ascii; ++j) output[i + j] = text[i + j];
+      return i + ascii;
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i + 8), _mm_unpackhi_epi8(bytes, zero));
+    i += 16;
+  }
+#endif
+  while (i < length && text[i] < 0x80) {
+    output[i] = text[i];
+    ++i;
+  }
+  return i;
+}
+
+// Writes code point (below 0x110000, no surrogate) as one unit or a pair.
+std::size_t PutCodePoint(std::uint32_t code_point, char16_t* output) {
+  if (code_point < 0x10000) {
+    output[0] = static_cast<char16_t>(code_point);
+    return 1;
+  }
+  code_point -= 0x10000;
+  output[0] = static_cast<char16_t>(0xD800 | code_point >> 10);
+  output[1] = static_cast<char16_t>(0xDC00 | (code_point & 0x3FF));
+  return 2;
+}
+
+}  // namespace
+
+UnicodeProgress DecodeUtf8(std::string_view text, bool last, char16_t* output) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t length = text.size();
+  UnicodeProgress progress;
+  std::size_t& i = progress.read;
+  std::size_t& k = progress.written;
+  while (i < length) {
+    if (in[i] < 0x80) {
+      const std::size_t run = WidenAscii(in + i, length - i, output + k);
+      i += run;
+      k += run;
+      continue;
+    }
+    const unsigned lead = in[i];
+    std::size_t needed;
+    std::uint32_t code_point;
+    unsigned lower = 0x80, upper = 0xBF;  // the next byte's bounds
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      needed = 1;
+      code_point = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      needed = 2;
+      code_point = lead & 0x0F;
+      if (lead == 0xE0) lower = 0xA0;  // no overlong forms
+      if (lead == 0xED) upper = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      needed = 3;
+      code_point = lead & 0x07;
+      if (lead == 0xF0) lower = 0x90;
+      if (lead == 0xF4) upper = 0x8F;  // nothing beyond U+10FFFF
+    } else {
+      output[k++] = kReplacementCharacter;
+      ++progress.replaced;
+      ++i;
+      continue;
+    }
+    std::size_t j = i + 1;
+    bool broken = false;
+    for (std::size_t seen = 0; seen < needed; ++seen, ++j) {
+      if (j == length) {
+        if (!last) return progress;  // the rest comes with the next text
+        broken = true;
+        break;
+      }
+      const unsigned next = in[j];
+      if (next < lower || next > upper) {
+        broken = true;  // next is read again
+        break;
+      }
+      lower = 0x80;
+      upper = 0xBF;
+      code_point = code_point << 6 | (next & 0x3F);
+    }
+    if (broken) {
+      output[k++] = kReplacementCharacter;
+      ++progress.replaced;
+    } else {
+      k += PutCodePoint(code_point, output + k);
+    }
+    i = j;
+  }
+  return progress;
+}
+
+UnicodeProgress DecodeUtf16(std::string_view text, bool big_endian, bool last, char16_t* output) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t length = text.size();
+  const auto unit_at = [&](std::size_t at) -> unsigned {
+    return big_endian ? (in[at] << 8 | in[at + 1]) : (in[at] | in[at + 1] << 8);
+  };
+  UnicodeProgress progress;
+  std::size_t& i = progress.read;
+  std::size_t& k = progress.written;
+  while (i + 1 < length) {
+    const unsigned unit = unit_at(i);
+    if (!IsHighSurrogate(unit) && !IsLowSurrogate(unit)) {
+      output[k++] = static_cast<char16_t>(unit);
+      i += 2;
+      continue;
+    }
+    if (IsHighSurrogate(unit)) {
+      if (i + 3 < length && IsLowSurrogate(unit_at(i + 2))) {
+        output[k++] = static_cast<char16_t>(unit);
+        output[k++] = static_cast<char16_t>(unit_at(i + 2));
+        i += 4;
+        continue;
+      }
+      if (i + 3 >= length && !last) return progress;  // its partner may come next
+    }
+    output[k++] = kReplacementCharacter;
+    ++progress.replaced;
+    i += 2;
+  }
+  if (i < length && last) {
+    output[k++] = kReplacementCharacter;  // a last odd byte
+    ++progress.replaced;
+    i = length;
+  }
+  return progress;
+}
+
+std::size_t EncodeUtf8(const char16_t* units, std::size_t count, char* output) {
+  auto* out = reinterpret_cast<unsigned char*>(output);
+  std::size_t put = 0;
+  std::size_t i = 0;
+  while (i < count) {
+#if defined(__SSE2__)
+    // Eight ASCII units at a time.
+    while (i + 8 <= count) {
+      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+      const __m128i beyond = _mm_and_si128(eight, _mm_set1_epi16(static_cast<short>(0xFF80)));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) break;
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + put), _mm_packus_epi16(eight, eight));
+      i += 8;
+      put += 8;
+    }
+    if (i == count) break;
+#endif
+    const unsigned unit = units[i++];
+    if (unit < 0x80) {
+      out[put++] = static_cast<unsigned char>(unit);
+    } else if (unit < 0x800) {
+      out[put++] = static_cast<unsigned char>(0xC0 | unit >> 6);
+      out[put++] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+    } else if (IsHighSurrogate(unit) && i < count && IsLowSurrogate(units[i])) {
+      const std::uint32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (units[i++] - 0xDC00u);
+      out[put++] = static_cast<unsigned char>(0xF0 | code_point >> 18);
+      out[put++] = static_cast<unsigned char>(0x80 | (code_point >> 12 & 0x3F));
+      out[put++] = static_cast<unsigned char>(0x80 | (code_point >> 6 & 0x3F));
+      out[put++] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
+    } else {
+      const unsigned bmp = IsHighSurrogate(unit) || IsLowSurrogate(unit) ? 0xFFFD : unit;
+      out[put++] = static_cast<unsigned char>(0xE0 | bmp >> 12);
+      out[put++] = static_cast<unsigned char>(0x80 | (bmp >> 6 & 0x3F));
+      out[put++] = static_cast<unsigned char>(0x80 | (bmp & 0x3F));
+    }
+  }
+  return put;
+}
+
+std::size_t EncodeUtf16(const char16_t* units, std::size_t count, bool big_endian, char* output) {
+  const bool swap = big_endian != (std::endian::native == std::endian::big);
+  if (!swap) {
+    std::memcpy(output, units, count * 2);
+    return count * 2;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const char16_t swapped = static_cast<char16_t>(units[i] >> 8 | units[i] << 8);
+    std::memcpy(output + 2 * i, &swapped, 2);
+  }
+  return count * 2;
+}
+
+}  // namespace code_pages

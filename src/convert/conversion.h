@@ -1,0 +1,18 @@
+// What a conversion reads its text as, and what it writes it as.
+#pragma once
+
+#include "code_pages/encoding.h"
+
+namespace convert {
+
+struct Conversion {
+  // The source's encoding. A legacy code page refuses a source that begins with
+  // a UTF-16 mark; UTF-8 and UTF-16 read a source by its mark when it has one.
+  code_pages::Encoding from = code_pages::Encoding::kCp936;
+  // The destination's form, with its mark (none for UTF-8).
+  code_pages::OutputForm to = code_pages::OutputForm::kUtf16Le;
+  // A text with bytes its encoding does not map fails instead (Status::kUnmappable).
+  bool strict = false;
+};
+
+}  // namespace convert

@@ -1,0 +1,147 @@
+// UTF-8 and UTF-16 read and written: against ICU's UTF-8 converter (which
+// replaces each maximal part of a broken sequence with one U+FFFD, as the
+// WHATWG decoder does) on random bytes, a table of broken UTF-16, and the
+// writers against ICU on every kind of code point.
+
+#include <gtest/gtest.h>
+#include <unicode/ucnv.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "code_pages/unicode_forms.h"
+#include "support/first_difference.h"
+
+namespace {
+
+using code_pages::DecodeUtf16;
+using code_pages::DecodeUtf8;
+
+std::u16string IcuDecode(const char* converter_name, const std::string& bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(converter_name, &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << converter_name;
+  std::u16string units(bytes.size() + 1, u'\0');
+  const int32_t length = ucnv_toUChars(converter, reinterpret_cast<UChar*>(units.data()),
+                                       static_cast<int32_t>(units.size()), bytes.data(),
+                                       static_cast<int32_t>(bytes.size()), &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  ucnv_close(converter);
+  units.resize(static_cast<std::size_t>(length));
+  return units;
+}
+
+std::string IcuEncode(const char* converter_name, const std::u16string& units) {
+  UErrorCode status = U_ZERO_ERROR;
+  UConverter* converter = ucnv_open(converter_name, &status);
+  std::string bytes(units.size() * 4 + 4, '\0');
+  const int32_t length = ucnv_fromUChars(
+      converter, bytes.data(), static_cast<int32_t>(bytes.size()),
+      reinterpret_cast<const UChar*>(units.data()), static_cast<int32_t>(units.size()), &status);
+  EXPECT_TRUE(U_SUCCESS(status)) << u_errorName(status);
+  ucnv_close(converter);
+  bytes.resize(static_cast<std::size_t>(length));
+  return bytes;
+}
+
+template <typename Decode>
+std::u16string Whole(Decode decode, const std::string& bytes) {
+  std::u16string units(bytes.size(), u'\0');
+  const code_pages::UnicodeProgress progress = decode(bytes, true, units.data());
+  EXPECT_EQ(progress.read, bytes.size());
+  units.resize(progress.written);
+  return units;
+}
+
+std::size_t Replacements(const std::u16string& units) {
+  return static_cast<std::size_t>(std::count(units.begin(), units.end(), u'\uFFFD'));
+}
+
+// Bytes near UTF-8's edges: ASCII, continuation bytes, every lead byte, and the
+// bounds of the second byte after E0, ED, F0 and F4.
+std::string RandomUtf8Like(std::mt19937& random, std::size_t length) {
+  static const unsigned char kBytes[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF,
+                                         0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE,
+                                         0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xF8, 0xFE, 0xFF};
+  std::string bytes;
+  while (bytes.size() < length) {
+    bytes.push_back(static_cast<char>(kBytes[random() % sizeof kBytes]));
+  }
+  return bytes;
+}
+
+TEST(Utf8, AsIcuReadsItOnRandomBrokenText) {
+  std::mt19937 random(8);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string bytes = RandomUtf8Like(random, 1 + random() % 24);
+    const std::u16string ours = Whole(DecodeUtf8, bytes);
+    ASSERT_EQ(ours, IcuDecode("UTF-8", bytes)) << testing::PrintToString(bytes);
+    std::u16string units(bytes.size(), u'\0');
+    EXPECT_EQ(DecodeUtf8(bytes, true, units.data()).replaced, Replacements(ours));
+  }
+}
+
+TEST(Utf8, EveryCodePointWrittenAndReadBackAsIcuWritesIt) {
+  std::u16string units;
+  for (char32_t c = 0; c < 0x110000; c += (c < 0x800 ? 1 : 37)) {
+    if (c >= 0xD800 && c <= 0xDFFF) continue;
+    if (c < 0x10000) {
+      units.push_back(static_cast<char16_t>(c));
+    } else {
+      units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    }
+  }
+  std::string utf8(units.size() * 3, '\0');
+  utf8.resize(code_pages::EncodeUtf8(units.data(), units.size(), utf8.data()));
+  EXPECT_PRED_FORMAT2(test::SameSequence, utf8, IcuEncode("UTF-8", units));
+  EXPECT_PRED_FORMAT2(test::SameSequence, Whole(DecodeUtf8, utf8), units);
+
+  for (const bool big_endian : {false, true}) {
+    std::string utf16(units.size() * 2, '\0');
+    utf16.resize(code_pages::EncodeUtf16(units.data(), units.size(), big_endian, utf16.data()));
+    EXPECT_PRED_FORMAT2(test::SameSequence, utf16,
+                        IcuEncode(big_endian ? "UTF-16BE" : "UTF-16LE", units));
+    const auto decode = [big_endian](std::string_view text, bool last, char16_t* out) {
+      return DecodeUtf16(text, big_endian, last, out);
+    };
+    EXPECT_PRED_FORMAT2(test::SameSequence, Whole(decode, utf16), units);
+  }
+}
+
+TEST(Utf8, ASurrogateAloneIsWrittenAsTheReplacementCharacter) {
+  const std::u16string units =
+      u"a\xD800"
+      u"b\xDC00";
+  std::string utf8(units.size() * 3, '\0');
+  utf8.resize(code_pages::EncodeUtf8(units.data(), units.size(), utf8.data()));
+  EXPECT_EQ(utf8,
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
+}
+
+TEST(Utf16, BrokenPairsAndAnOddByteEachGiveOneReplacement) {
+  const struct {
+    std::string bytes;  // UTF-16LE
+    std::u16string units;
+  } cases[] = {
+      {std::string("a\0\0\xD8", 4), u"a\uFFFD"},  // a high surrogate at the end
+      {std::string("\0\xDC"
+                   "b\0",
+                   4),
+       u"\uFFFDb"},                                                   // a low surrogate alone
+      {std::string("\0\xD8\0\xD8\0\xDC", 6), u"\uFFFD\xD800\xDC00"},  // two highs, then a low
+      {std::string("a\0b", 3), u"a\uFFFD"},                           // a last odd byte
+      {std::string("=\xD8\x01\xDE", 4), u"\xD83D\xDE01"},             // a whole pair
+  };
+  for (const auto& c : cases) {
+    std::u16string units(c.bytes.size(), u'\0');
+    const auto progress = DecodeUtf16(c.bytes, false, true, units.data());
+    units.resize(progress.written);
+    EXPECT_EQ(units, c.units) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(progress.replaced, Replacements(c.units));
+  }
+}
+
+}  // namespace
