@@ -44,7 +44,7 @@ TEST(Filter, SmallInputs) {
       {"UTF-16BE", "\xFE\xFF\0a", 1, "", "quillmere-convert: -: 是unicode文件\n"},
       // A pair, then a lead byte alone: the UTF-8 mark means nothing here.
       {"UTF-8 mark", "\xEF\xBB\xBF", 0, test::IconvConverted("\xEF\xBB") + std::string("?\0", 2),
-       ""},
+       "quillmere-convert: -: 有 1 处字节无法转换，已替换\n"},
   };
   for (const auto& c : cases) {
     for (const char* skip : {"--no-progress", "--skip-unicode"}) {  // the filter ignores it
