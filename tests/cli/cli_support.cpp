@@ -29,9 +29,13 @@ std::string GbkText(std::size_t length, std::uint32_t seed) {
 }
 
 std::string IconvConverted(std::string_view text) {
-  const Finished iconv = RunProgram("/usr/bin/iconv", {"-f", "CP936", "-t", "UTF-16LE"}, text);
-  EXPECT_EQ(iconv.status, 0) << iconv.err;
-  return "\xFF\xFE" + iconv.out;
+  return "\xFF\xFE" + Iconv("CP936", "UTF-16LE", text);
+}
+
+std::string Iconv(const std::string& from, const std::string& to, std::string_view text) {
+  const Finished iconv = RunProgram("/usr/bin/iconv", {"-f", from, "-t", to}, text);
+  EXPECT_EQ(iconv.status, 0) << from << " to " << to << ": " << iconv.err;
+  return iconv.out;
 }
 
 void WriteTree(const std::string& root, const std::map<std::string, std::string>& files) {

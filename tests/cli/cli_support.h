@@ -18,6 +18,9 @@ std::string GbkText(std::size_t length, std::uint32_t seed);
 // FF FE and iconv's conversion of text from CP936 to UTF-16LE: the oracle.
 std::string IconvConverted(std::string_view text);
 
+// iconv's conversion of text from one of its charsets to another.
+std::string Iconv(const std::string& from, const std::string& to, std::string_view text);
+
 // Writes every file (a path relative to root, folders made as needed).
 void WriteTree(const std::string& root, const std::map<std::string, std::string>& files);
 

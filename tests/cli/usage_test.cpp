@@ -58,6 +58,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"NoJobs", {"-j", "0", "SRC", "out"}, "--jobs 的值必须是正整数"},
         UsageCase{"JobsNotANumber", {"--jobs", "many", "SRC", "out"}, "--jobs 的值必须是正整数"},
         UsageCase{"JobsWithoutValue", {"SRC", "out", "-j"}, "选项缺少值: --jobs"},
+        UsageCase{"UnknownEncoding",
+                  {"-f", "latin-9", "SRC", "out"},
+                  "未知的编码（-l 列出全部）: latin-9"},
+        UsageCase{
+            "UnknownForm", {"-t", "utf-32", "SRC", "out"}, "未知的输出形式（-l 列出全部）: utf-32"},
         UsageCase{"FolderToStandardOutput", {"SRC", "-"}, "- 不能与文件夹一起使用"},
         UsageCase{"StandardInputToFolder", {"-", "SRC"}, "- 不能与文件夹一起使用"}),
     [](const auto& info) { return info.param.name; });
@@ -71,7 +76,8 @@ TEST(Help, IsChineseOnStandardOutputAndNamesEveryOption) {
     for (const char* option :
          {"-r, --recursive", "-j, --jobs N", "--mask \"P1;P2\"", "-a, --all", "--skip-unicode",
           "-k, --keep-time", "-n, --dry-run", "--sync", "-q, --quiet", "--progress",
-          "--no-progress", "-h, --help", "-V, --version"}) {
+          "--no-progress", "-h, --help", "-V, --version", "-f, --from-code ENC",
+          "-t, --to-code FORM", "--strict", "-l, --list"}) {
       EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
   }
