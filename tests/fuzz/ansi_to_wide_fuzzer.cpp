@@ -1,4 +1,5 @@
-// AnsiToWide, and every decoding kernel this CPU runs, on arbitrary bytes: count
+// AnsiToWide, and every decoding kernel this CPU runs for every double-byte code
+// page, on arbitrary bytes: count
 // mode and fill mode agree, the output is exactly what the plain reference
 // decoder gives, a kernel's fill stops at the start of a unit, and no capacity,
 // however small, is written past. The output buffers are exactly as large as the
@@ -96,7 +97,7 @@ void CheckKernel(const code_pages::kernels::Kernel& kernel, std::string_view tex
   for (const std::size_t capacity : capacities) {
     if (capacity == 0 || capacity > count + 1) continue;
     GuardedBuffer out(capacity);
-    const cp936::DecodeProgress got = kernel.fill(in, size, out.get(), capacity);
+    const code_pages::DecodeProgress got = kernel.fill(in, size, out.get(), capacity);
     const std::size_t written = std::min(capacity, count);
     Check(got.written == written, "fill returns another count", size, capacity, kernel.name);
     Check(std::memcmp(out.get(), expected.units().data(), written * sizeof(char16_t)) == 0,
@@ -107,9 +108,14 @@ void CheckKernel(const code_pages::kernels::Kernel& kernel, std::string_view tex
 }
 
 void CheckKernels(std::string_view text) {
-  test::ExpectedUnits expected(text);
-  for (const auto& kernel : code_pages::kernels::Supported(code_pages::DoubleByteCodePage::k936))
-    CheckKernel(kernel, text, expected);
+  using code_pages::DoubleByteCodePage;
+  for (const DoubleByteCodePage code_page : {DoubleByteCodePage::k932, DoubleByteCodePage::k936,
+                                             DoubleByteCodePage::k949, DoubleByteCodePage::k950}) {
+    test::ExpectedUnits expected(text, code_page);
+    for (const auto& kernel : code_pages::kernels::Supported(code_page)) {
+      CheckKernel(kernel, text, expected);
+    }
+  }
 }
 
 }  // namespace

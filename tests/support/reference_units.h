@@ -8,14 +8,17 @@
 #include <string_view>
 #include <vector>
 
-#include "code_pages/code_page_936.h"
+#include "code_pages/double_byte.h"
 
 namespace test {
 
-// The reference's units of text.
-inline std::u16string ReferenceUnits(std::string_view text) {
+using code_pages::DoubleByteCodePage;
+
+// The reference's units of text, in code page 936 unless another is named.
+inline std::u16string ReferenceUnits(std::string_view text,
+                                     DoubleByteCodePage code_page = DoubleByteCodePage::k936) {
   std::u16string units(text.size(), u'\0');
-  units.resize(cp936::DecodeScalar(text, units.data(), units.size()));
+  units.resize(code_pages::DecodeScalar(code_page, text, units.data(), units.size()));
   return units;
 }
 
@@ -34,9 +37,11 @@ inline std::string ReferenceFile(std::string_view text) {
 // the bytes they take, as far as a decoder's answer has been confirmed.
 class ExpectedUnits {
  public:
-  explicit ExpectedUnits(std::string_view text)
+  explicit ExpectedUnits(std::string_view text,
+                         DoubleByteCodePage code_page = DoubleByteCodePage::k936)
       : text_(text),
-        units_(ReferenceUnits(text)),
+        code_page_(code_page),
+        units_(ReferenceUnits(text, code_page)),
         scratch_(text.size(), u'\0'),
         reads_(units_.size() + 1, kUnknown) {}
   const std::u16string& units() const { return units_; }
@@ -60,10 +65,12 @@ class ExpectedUnits {
   // The reference's units of part of the text, in the scratch buffer (a part
   // has no more units than the text has bytes).
   std::u16string_view Decode(std::string_view part) {
-    return {scratch_.data(), cp936::DecodeScalar(part, scratch_.data(), scratch_.size())};
+    return {scratch_.data(),
+            code_pages::DecodeScalar(code_page_, part, scratch_.data(), scratch_.size())};
   }
 
   std::string_view text_;
+  DoubleByteCodePage code_page_;
   std::u16string units_;
   std::u16string scratch_;
   std::vector<std::size_t> reads_;

@@ -1,6 +1,8 @@
-// The fast decoding kernels against the plain reference decoder DecodeScalar, on
-// random texts of every length from 0 to 300 bytes at every alignment from 0 to 63,
-// in count mode and in fill mode, with capacities that cut the text anywhere.
+// The fast decoding kernels of every double-byte code page against the plain
+// reference decoder DecodeScalar, on random texts of every length from 0 to 300
+// bytes at every alignment from 0 to 63 (every fifth for the code pages other
+// than 936, which share its skeleton), in count mode and in fill mode, with
+// capacities that cut the text anywhere.
 
 #include <gtest/gtest.h>
 #include <sys/mman.h>
@@ -16,14 +18,15 @@
 #include <string_view>
 #include <vector>
 
-#include "code_pages/code_page_936.h"
+#include "code_pages/double_byte.h"
 #include "code_pages/double_byte_kernels.h"
 #include "support/first_difference.h"
 #include "support/reference_units.h"
 
 namespace {
 
-using cp936::DecodeProgress;
+using code_pages::DecodeProgress;
+using code_pages::DoubleByteCodePage;
 namespace kernels = code_pages::kernels;
 
 constexpr std::size_t kMaxLength = 300;
@@ -45,17 +48,20 @@ const unsigned char* Bytes(std::string_view text) {
 }
 
 // The public entry points, and every kernel that this CPU runs.
-std::vector<Fill> Fills() {
+std::vector<Fill> Fills(DoubleByteCodePage code_page) {
   std::vector<Fill> fills = {
       {"Decode",
-       [](std::string_view t, char16_t* out, std::size_t capacity) {
+       [=](std::string_view t, char16_t* out, std::size_t capacity) {
          // Decode does not say how far it read; the test takes it from DecodeSome.
-         const std::size_t written = cp936::Decode(t, out, capacity);
-         return DecodeProgress{cp936::DecodeSome(t, out, capacity).read, written};
+         const std::size_t written = code_pages::Decode(code_page, t, out, capacity);
+         return DecodeProgress{code_pages::DecodeSome(code_page, t, out, capacity).read, written};
        }},
-      {"DecodeSome", cp936::DecodeSome},
+      {"DecodeSome",
+       [=](std::string_view t, char16_t* out, std::size_t capacity) {
+         return code_pages::DecodeSome(code_page, t, out, capacity);
+       }},
   };
-  for (const kernels::Kernel& kernel : kernels::Supported(code_pages::DoubleByteCodePage::k936)) {
+  for (const kernels::Kernel& kernel : kernels::Supported(code_page)) {
     fills.push_back({std::string(kernel.name) + " fill",
                      [fill = kernel.fill](std::string_view t, char16_t* out, std::size_t capacity) {
                        return fill(Bytes(t), t.size(), out, capacity);
@@ -64,11 +70,11 @@ std::vector<Fill> Fills() {
   return fills;
 }
 
-std::vector<Count> Counts() {
+std::vector<Count> Counts(DoubleByteCodePage code_page) {
   std::vector<Count> counts = {
-      {"Decode", [](std::string_view t) { return cp936::Decode(t, nullptr, 0); }}};
+      {"Decode", [=](std::string_view t) { return code_pages::Decode(code_page, t, nullptr, 0); }}};
   std::vector<kernels::CountKernel> seen;
-  for (const kernels::Kernel& kernel : kernels::Supported(code_pages::DoubleByteCodePage::k936)) {
+  for (const kernels::Kernel& kernel : kernels::Supported(code_page)) {
     if (std::find(seen.begin(), seen.end(), kernel.count) != seen.end()) continue;
     seen.push_back(kernel.count);
     counts.push_back(
@@ -169,9 +175,9 @@ void CheckFill(const Fill& fill, std::string_view text, test::ExpectedUnits& exp
 
 // Checks every kernel on text in count mode, and in fill mode with capacities
 // that are more than enough, just enough, and short of it.
-void CheckAll(const std::vector<Count>& counts, const std::vector<Fill>& fills,
-              std::string_view text, std::mt19937& random) {
-  test::ExpectedUnits expected(text);
+void CheckAll(DoubleByteCodePage code_page, const std::vector<Count>& counts,
+              const std::vector<Fill>& fills, std::string_view text, std::mt19937& random) {
+  test::ExpectedUnits expected(text, code_page);
   const std::size_t n = expected.units().size();
   for (const auto& count : counts) ASSERT_EQ(count.run(text), n) << count.name;
   const std::size_t capacities[] = {n + 70, n + 1, n, n - (n > 0), 1 + random() % (n + 1), 1};
@@ -182,35 +188,40 @@ void CheckAll(const std::vector<Count>& counts, const std::vector<Fill>& fills,
   }
 }
 
+class Differential : public ::testing::TestWithParam<DoubleByteCodePage> {};
+
 // Each text twice: starting at the alignment, and ending where a guarded page
 // begins.
-TEST(CodePage936Differential, EveryLengthAndAlignment) {
-  const auto fills = Fills();
-  const auto counts = Counts();
+TEST_P(Differential, EveryLengthAndAlignment) {
+  const DoubleByteCodePage code_page = GetParam();
+  const auto fills = Fills(code_page);
+  const auto counts = Counts(code_page);
+  const std::size_t stride = code_page == DoubleByteCodePage::k936 ? 1 : 5;
   std::mt19937 random(20250936);
   alignas(64) static char storage[kAlignments + kMaxLength];
   static GuardedPages guarded(kMaxLength);
   for (const Mix mix : kMixes) {
     for (std::size_t length = 0; length <= kMaxLength; ++length) {
-      for (std::size_t alignment = 0; alignment < kAlignments; ++alignment) {
+      for (std::size_t alignment = 0; alignment < kAlignments; alignment += stride) {
         SCOPED_TRACE(::testing::Message() << "mix " << static_cast<int>(mix) << " length " << length
                                           << " alignment " << alignment);
         const std::string text = RandomText(mix, length, random);
         std::copy(text.begin(), text.end(), storage + alignment);
-        CheckAll(counts, fills, std::string_view(storage + alignment, length), random);
+        CheckAll(code_page, counts, fills, std::string_view(storage + alignment, length), random);
         std::copy(text.begin(), text.end(), guarded.end() - length);
-        CheckAll(counts, fills, std::string_view(guarded.end() - length, length), random);
+        CheckAll(code_page, counts, fills, std::string_view(guarded.end() - length, length),
+                 random);
       }
     }
   }
 }
 
-TEST(CodePage936Differential, EveryCapacity) {
-  const auto fills = Fills();
+TEST_P(Differential, EveryCapacity) {
+  const auto fills = Fills(GetParam());
   std::mt19937 random(936);
   for (const Mix mix : kMixes) {
     const std::string text = RandomText(mix, 260, random);
-    test::ExpectedUnits expected(text);
+    test::ExpectedUnits expected(text, GetParam());
     for (std::size_t capacity = 1; capacity <= expected.units().size() + 1; ++capacity) {
       for (const auto& fill : fills) CheckFill(fill, text, expected, capacity);
     }
@@ -219,15 +230,15 @@ TEST(CodePage936Differential, EveryCapacity) {
 
 // Long texts: many blocks, each kind of text, split into pieces with DecodeSome the
 // way the file conversion does it, each piece ending at a guarded page.
-TEST(CodePage936Differential, LongTextsInPieces) {
-  const auto fills = Fills();
-  const auto counts = Counts();
+TEST_P(Differential, LongTextsInPieces) {
+  const auto fills = Fills(GetParam());
+  const auto counts = Counts(GetParam());
   std::mt19937 random(1936);
   GuardedPages pages(65536 * sizeof(char16_t));
   char16_t* const end = reinterpret_cast<char16_t*>(pages.end());
   for (const Mix mix : kMixes) {
     const std::string text = RandomText(mix, 1 << 18, random);
-    const std::u16string expected = test::ReferenceUnits(text);
+    const std::u16string expected = test::ReferenceUnits(text, GetParam());
     for (const auto& count : counts) EXPECT_EQ(count.run(text), expected.size()) << count.name;
     for (const auto& fill : fills) {
       for (const std::size_t piece : {std::size_t{1000}, std::size_t{4093}, std::size_t{65536}}) {
@@ -247,12 +258,23 @@ TEST(CodePage936Differential, LongTextsInPieces) {
   }
 }
 
+std::string CodePageName(const ::testing::TestParamInfo<DoubleByteCodePage>& info) {
+  constexpr const char* kNames[] = {"Cp932", "Cp936", "Cp949", "Cp950"};
+  return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, Differential,
+                         ::testing::Values(DoubleByteCodePage::k932, DoubleByteCodePage::k936,
+                                           DoubleByteCodePage::k949, DoubleByteCodePage::k950),
+                         CodePageName);
+
 TEST(CodePage936Differential, NoCapacityOrNoOutput) {
   char16_t out[4] = {kGuard, kGuard, kGuard, kGuard};
-  EXPECT_EQ(cp936::Decode("ab", nullptr, 5), 0u);
-  EXPECT_EQ(cp936::DecodeSome("ab", nullptr, 5), (DecodeProgress{0, 0}));
-  EXPECT_EQ(cp936::DecodeSome("ab", out, 0), (DecodeProgress{0, 0}));
-  EXPECT_EQ(cp936::DecodeSome("", out, 4), (DecodeProgress{0, 0}));
+  EXPECT_EQ(code_pages::Decode(DoubleByteCodePage::k936, "ab", nullptr, 5), 0u);
+  EXPECT_EQ(code_pages::DecodeSome(DoubleByteCodePage::k936, "ab", nullptr, 5),
+            (DecodeProgress{0, 0}));
+  EXPECT_EQ(code_pages::DecodeSome(DoubleByteCodePage::k936, "ab", out, 0), (DecodeProgress{0, 0}));
+  EXPECT_EQ(code_pages::DecodeSome(DoubleByteCodePage::k936, "", out, 4), (DecodeProgress{0, 0}));
   EXPECT_EQ(std::u16string_view(out, 4), std::u16string(4, kGuard));
 }
 
