@@ -54,7 +54,7 @@ fi
 hyperfine --warmup 2 --runs "$runs" --export-csv "$work/times.csv" \
   -n ConvertFileToUnicode --prepare "rm -f '$work/ours.txt'" "'$convert' '$source' '$work/ours.txt'" \
   -n "ConvertFileToUnicode ($before)" --prepare "rm -f '$work/ours.txt'" \
-  "env QUILLMERE_CP936_KERNEL='$before' '$convert' '$source' '$work/ours.txt'" \
+  "env QUILLMERE_KERNEL='$before' '$convert' '$source' '$work/ours.txt'" \
   -n iconv --prepare "rm -f '$work/iconv.txt'" "iconv -f CP936 -t UTF-16LE '$source' > '$work/iconv.txt'"
 
 # Columns: command,mean,stddev,median,user,system,min,max (seconds).

@@ -12,11 +12,20 @@ _quillmere_convert() {
       COMPREPLY=($(compgen -W '"*.txt;*.lrc;*.ini" "*.*"' -- "$cur"))
       return
       ;;
+    -f | --from-code)
+      COMPREPLY=($(compgen -W "cp936 gbk windows-936 gb18030 cp950 big5 windows-950 cp932
+        shift_jis sjis windows-31j cp949 uhc euc-kr windows-949 utf-8 utf-16le utf-16be" -- "$cur"))
+      return
+      ;;
+    -t | --to-code)
+      COMPREPLY=($(compgen -W "utf-16le utf-8 utf-8-bom utf-16be" -- "$cur"))
+      return
+      ;;
   esac
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "-r --recursive -j --jobs --mask -a --all --skip-unicode -k
-      --keep-time -n --dry-run --sync -q --quiet --progress --no-progress -h --help -V
-      --version" -- "$cur"))
+    COMPREPLY=($(compgen -W "-f --from-code -t --to-code --strict -l --list -r --recursive -j
+      --jobs --mask -a --all --skip-unicode -k --keep-time -n --dry-run --sync -q --quiet
+      --progress --no-progress -h --help -V --version" -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))
