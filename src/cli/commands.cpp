@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "cli/outcome_message.h"
+#include "cli/quoted_name.h"
 #include "cli/texts.h"
 
 namespace cli {
@@ -56,9 +57,10 @@ RunSettings SettingsFor(const Options& options) {
 
 int PrintPlan(const std::vector<FileJob>& jobs) {
   for (const FileJob& job : jobs) {
-    std::fwrite(job.source.data(), 1, job.source.size(), stdout);
+    const std::string source = Quoted(job.source), destination = Quoted(job.destination);
+    std::fwrite(source.data(), 1, source.size(), stdout);
     std::fputs(" -> ", stdout);
-    std::fwrite(job.destination.data(), 1, job.destination.size(), stdout);
+    std::fwrite(destination.data(), 1, destination.size(), stdout);
     std::fputc('\n', stdout);
   }
   return std::fflush(stdout) == 0 ? kSucceeded : kFileFailed;

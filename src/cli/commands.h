@@ -26,7 +26,8 @@ int ConvertFileToStandardOutput(const std::string& source, const Options& option
 RunSettings SettingsFor(const Options& options);
 
 // The dry run's list on standard output: "SOURCE -> DEST" a line, the paths'
-// bytes as they are. Returns the exit status.
+// bytes as they are, but quoted when they hold control characters
+// (quoted_name.h). Returns the exit status.
 int PrintPlan(const std::vector<FileJob>& jobs);
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "cli/quoted_name.h"
 #include "cli/texts.h"
 #include "listing/display_text.h"
 
@@ -44,7 +45,7 @@ void Console::UsageError(std::string_view message) {
 }
 
 void Console::FileError(std::string_view path, std::string_view notice) {
-  std::string message = listing::DisplayText(path);
+  std::string message = Quoted(listing::DisplayText(path));
   message += ": ";
   message += notice;
   Error(message);

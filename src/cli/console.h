@@ -15,7 +15,8 @@ class Console {
 
   // "quillmere-convert: " + message.
   void Error(std::string_view message);
-  // "quillmere-convert: PATH: NOTICE", the path shown readably.
+  // "quillmere-convert: PATH: NOTICE", the path shown readably, and quoted when
+  // it holds control characters (quoted_name.h).
   void FileError(std::string_view path, std::string_view notice);
   // "quillmere-convert: " + message, then the usage line: shown even when quiet.
   void UsageError(std::string_view message);

@@ -12,11 +12,12 @@
 #include "cli/outcome_message.h"
 #include "cli/texts.h"
 #include "convert/file_descriptor.h"
+#include "convert/notices.h"
 #include "listing/path.h"
 
 namespace cli {
 int ConvertOneFile(const Options& options, Console& console) {
-  const std::string source = listing::CleanPath(options.source);
+  const std::string source = listing::KernelPath(options.source);
   // Only a regular file that can be opened is a SOURCE.
   struct stat status;
   const convert::FileDescriptor in(
@@ -31,9 +32,14 @@ int ConvertOneFile(const Options& options, Console& console) {
   }
   if (options.destination == "-") return ConvertFileToStandardOutput(source, options, console);
 
-  std::string destination = listing::CleanPath(options.destination);
-  if (IsFolder(destination))
+  std::string destination = listing::KernelPath(options.destination);
+  if (IsFolder(destination)) {
     destination = listing::JoinPath(destination, listing::BaseName(source));
+  } else if (options.destination.ends_with('/')) {
+    // "DEST/" names a folder, as it does for cp: not a file called DEST.
+    console.FileError(options.destination, FailureMessage(notice::kCreateFailed, ENOTDIR));
+    return kCannotStart;
+  }
   const std::vector<FileJob> jobs{{source, destination, listing::ParentPath(destination),
                                    static_cast<std::uint64_t>(status.st_size)}};
   if (options.dry_run) return PrintPlan(jobs);

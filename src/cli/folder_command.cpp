@@ -32,8 +32,8 @@ int ConvertFolder(const Options& options, Console& console) {
     console.UsageError(text::kWithFolder);
     return kCannotStart;
   }
-  const std::string source = listing::CleanPath(options.source);
-  const std::string destination = listing::CleanPath(options.destination);
+  const std::string source = listing::KernelPath(options.source);
+  const std::string destination = listing::KernelPath(options.destination);
   if (!listing::OpenDirectory(source)) {
     console.FileError(source, notice::kReadFailed);
     return kCannotStart;

@@ -1,6 +1,7 @@
 #include "cli/interrupt.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -12,7 +13,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "set from a signal handler"
 
 extern "C" void OnStopSignal(int number) {
   int none = 0;
-  stop_signal.compare_exchange_strong(none, number);  // the first signal counts
+  // The first signal counts; the second ends the program at once.
+  if (!stop_signal.compare_exchange_strong(none, number)) _exit(128 + none);
 }
 
 }  // namespace
@@ -22,10 +24,11 @@ void InstallSignalHandlers() {
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
+  for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGXCPU}) {
+    sigaction(number, &action, nullptr);
+  }
   signal(SIGXFSZ, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int StopSignal() { return stop_signal.load(); }

@@ -1,7 +1,9 @@
 // SIGINT and SIGTERM ask the command to stop: the files being written are
 // removed, what was done is summed up, and the exit status tells which signal.
-// SIGHUP (its terminal closed) does the same, so that no partial file is left
-// then either.
+// SIGHUP (its terminal closed), SIGQUIT, SIGUSR1, SIGUSR2 and SIGXCPU (its CPU
+// time limit reached) do the same, so that no partial file is left then either.
+// A second stop signal ends the program at once: the files it was writing are
+// unnamed, or named temporary files that the next run in their folder removes.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +13,9 @@
 namespace cli {
 
 // Installs the handlers (without SA_RESTART, so a blocked read returns) and
-// ignores SIGXFSZ, so that writing past a file size limit fails as a write.
+// ignores SIGXFSZ, so that writing past a file size limit fails as a write, and
+// SIGPIPE, so that a closed standard error or output fails as a write instead
+// of ending the conversion.
 void InstallSignalHandlers();
 
 // The signal that asked to stop, 0 while none has.

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -183,7 +184,13 @@ void JobRunner::ConvertAll(const std::vector<FileJob>& jobs) {
 
   const std::size_t threads = std::min<std::size_t>(std::max(settings_.jobs, 1u), jobs.size());
   std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+  for (std::size_t i = 1; i < threads; ++i) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: the ones started do the work
+    }
+  }
   work();
   for (std::thread& helper : helpers) helper.join();
 }

@@ -51,6 +51,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   CLI::Option* from_option = app.add_option("-f,--from-code", from);
   CLI::Option* to_option = app.add_option("-t,--to-code", to);
   app.add_flag("--strict", options.conversion.strict);
+  app.add_flag("--force", options.force);
   app.add_flag("-r,--recursive", options.recursive);
   app.add_option("-j,--jobs", options.jobs)->check(CLI::PositiveNumber);
   CLI::Option* mask = app.add_option("--mask", options.mask);

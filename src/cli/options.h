@@ -22,6 +22,7 @@ struct Options {
   bool dry_run = false;
   bool sync = false;
   bool quiet = false;
+  bool force = false;  // UTF-16 onto a terminal all the same
   ProgressMode progress = ProgressMode::kWhenTerminal;
   convert::Conversion conversion;  // -f, -t and --strict
 

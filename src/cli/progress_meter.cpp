@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <system_error>
 
 namespace cli {
 namespace {
@@ -77,14 +78,18 @@ ProgressMeter::ProgressMeter(Console& console, bool enabled, std::uint64_t files
                              std::uint64_t bytes_total)
     : console_(console), files_total_(files_total), bytes_total_(bytes_total) {
   if (!enabled) return;
-  drawer_ = std::thread([this] {
-    std::unique_lock lock(mutex_);
-    if (wake_.wait_for(lock, kFirstDraw, [this] { return stopping_; })) return;
-    do {
-      Draw();
-    } while (!wake_.wait_for(lock, kRedraw, [this] { return stopping_; }));
-    console_.Progress("");
-  });
+  try {
+    drawer_ = std::thread([this] {
+      std::unique_lock lock(mutex_);
+      if (wake_.wait_for(lock, kFirstDraw, [this] { return stopping_; })) return;
+      do {
+        Draw();
+      } while (!wake_.wait_for(lock, kRedraw, [this] { return stopping_; }));
+      console_.Progress("");
+    });
+  } catch (const std::system_error&) {
+    // No thread to draw it: the run goes on without a progress line.
+  }
 }
 
 void ProgressMeter::Stop() {

@@ -16,6 +16,7 @@
 #include "cli/unicode_check.h"
 #include "convert/file_conversion.h"
 #include "convert/file_descriptor.h"
+#include "convert/notices.h"
 #include "convert/stream_conversion.h"
 #include "listing/file_identity.h"
 #include "listing/path.h"
@@ -42,6 +43,25 @@ int Report(const convert::Outcome& outcome, const std::string& source,
   console.FileError(outcome.ConcernsTheSource() ? source : destination,
                     cut ? text::kUnmappableOutputCut : OutcomeMessage(outcome));
   return kFileFailed;
+}
+
+// Standard output, or -1 and the refusal when it is the source's own file.
+int OutputUnlessSource(bool onto_source, convert::Outcome& failure) {
+  if (!onto_source) return STDOUT_FILENO;
+  failure.status = convert::Status::kCannotCreate;
+  failure.step = convert::Step::kOpen;
+  failure.refusal = convert::Refusal::kIsTheSource;
+  return -1;
+}
+
+// UTF-16 is not text a terminal shows: refused there unless --force, as gzip
+// refuses to write compressed data to one. UTF-8 goes through.
+bool RefusesTerminal(const Options& options, Console& console) {
+  const bool utf16 = options.conversion.to == code_pages::OutputForm::kUtf16Le ||
+                     options.conversion.to == code_pages::OutputForm::kUtf16Be;
+  if (!utf16 || options.force || ::isatty(STDOUT_FILENO) != 1) return false;
+  console.FileError(kStandardStream, text::kNotToATerminal);
+  return true;
 }
 
 int PrintPlan(const std::string& source, const std::string& destination) {
@@ -72,15 +92,27 @@ int ConvertStandardInputToFile(const std::string& path, const Options& options, 
 int ConvertStandardInput(const Options& options, Console& console) {
   if (options.destination == kStandardStream) {
     if (options.dry_run) return PrintPlan(kStandardStream, kStandardStream);
+    if (RefusesTerminal(options, console)) return kCannotStart;
+    // Standard output onto standard input's own file ("- - < a.txt >> a.txt")
+    // would read what it writes until the disk is full: refused.
+    struct stat input, output;
+    const bool onto_input = ::fstat(STDIN_FILENO, &input) == 0 && S_ISREG(input.st_mode) &&
+                            ::fstat(STDOUT_FILENO, &output) == 0 &&
+                            listing::IdentityOf(input) == listing::IdentityOf(output);
     StopSignalObserver observer;
     const convert::Outcome outcome = convert::ConvertStream(
         convert::StreamSourceOf(STDIN_FILENO), options.conversion,
-        [](convert::Outcome&) { return STDOUT_FILENO; }, observer);
+        [&](convert::Outcome& failure) { return OutputUnlessSource(onto_input, failure); },
+        observer);
     return Report(outcome, kStandardStream, kStandardStream, console);
   }
-  const std::string destination = listing::CleanPath(options.destination);
+  const std::string destination = listing::KernelPath(options.destination);
   if (IsFolder(destination)) {
     console.UsageError(text::kWithFolder);
+    return kCannotStart;
+  }
+  if (options.destination.ends_with('/')) {
+    console.FileError(options.destination, FailureMessage(notice::kCreateFailed, ENOTDIR));
     return kCannotStart;
   }
   if (options.dry_run) return PrintPlan(kStandardStream, destination);
@@ -90,6 +122,7 @@ int ConvertStandardInput(const Options& options, Console& console) {
 int ConvertFileToStandardOutput(const std::string& source, const Options& options,
                                 Console& console) {
   if (options.dry_run) return PrintPlan(source, kStandardStream);
+  if (RefusesTerminal(options, console)) return kCannotStart;
   if (options.skip_unicode && IsAlreadyUnicode(source)) {
     console.FileError(source, text::kSkipped);
     return kSucceeded;
@@ -106,13 +139,7 @@ int ConvertFileToStandardOutput(const std::string& source, const Options& option
   StopSignalObserver observer;
   const convert::Outcome outcome = convert::ConvertStream(
       convert::StreamSourceOf(in.get()), options.conversion,
-      [&](convert::Outcome& failure) {
-        if (!onto_source) return STDOUT_FILENO;
-        failure.status = convert::Status::kCannotCreate;
-        failure.step = convert::Step::kOpen;
-        failure.refusal = convert::Refusal::kIsTheSource;
-        return -1;
-      },
+      [&](convert::Outcome& failure) { return OutputUnlessSource(onto_source, failure); },
       observer);
   return Report(outcome, source, kStandardStream, console);
 }

@@ -34,6 +34,7 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
                         流式过滤器在第一个这样的字节处停止。默认照常写入，替换这些字节
                         并在标准错误上说明
   -l, --list            列出 -f 的编码及其别名与 -t 的形式，然后退出
+      --force           标准输出是终端时也写 UTF-16（默认拒绝，UTF-8 照常写）
   -r, --recursive       遍历子文件夹，在 DEST 中建立同样的文件夹结构
                         （不进入隐藏文件夹，跟随链接，每个文件夹只遍历一次）
   -j, --jobs N          同时转换 N 个文件（默认: 在线处理器的个数）
@@ -55,7 +56,9 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
   1    有文件转换失败或被拒绝
   2    无法开始: 用法错误、SOURCE 不存在或无法读取、SOURCE 与 DEST 为同一文件夹、
        DEST 无法创建
-  130  被 SIGINT 中断；143  被 SIGTERM 中断；129  终端关闭（SIGHUP）
+  130  被 SIGINT 中断；143  被 SIGTERM 中断；129  终端关闭（SIGHUP）；152  CPU 时间用完
+       （SIGXCPU）；其他信号（SIGQUIT、SIGUSR1、SIGUSR2）同样是 128 + 信号编号。再来一个
+       这样的信号立即结束
 
 示例:
   quillmere-convert 歌词 歌词-unicode
@@ -82,6 +85,9 @@ inline constexpr const char* kLooksLikeGb18030 =
 // --strict: a file not written, and the filter's output cut short.
 inline constexpr const char* kUnmappable = "有无法转换的字节，未写入（--strict）";
 inline constexpr const char* kUnmappableOutputCut = "有无法转换的字节，输出不完整（--strict）";
+// UTF-16 refused on a terminal.
+inline constexpr const char* kNotToATerminal =
+    "不向终端写 UTF-16 文本（可用 -t utf-8，或加 --force）";
 // The summary's line of files with replaced bytes: "{n}" stands for their number.
 inline constexpr const char* kFilesWithReplacements = "有 {n} 个文件含无法转换的字节";
 inline constexpr const char* kFolderCreateFailed = "新建文件夹失败";

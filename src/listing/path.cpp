@@ -46,6 +46,23 @@ std::string CleanPath(std::string_view path) {
   return clean.empty() ? "/" : clean;
 }
 
+std::string KernelPath(std::string_view path) {
+  std::string absolute(path);
+  if (absolute.empty() || absolute[0] != '/') absolute = JoinPath(CurrentDirectory(), absolute);
+  // The end of the last ".." component, if any.
+  std::size_t end = std::string::npos;
+  for (std::size_t at = absolute.find(".."); at != std::string::npos;
+       at = absolute.find("..", at + 1)) {
+    const bool starts = absolute[at - 1] == '/';
+    const bool ends = at + 2 == absolute.size() || absolute[at + 2] == '/';
+    if (starts && ends) end = at + 2;
+  }
+  if (end == std::string::npos) return CleanPath(absolute);
+  const std::optional<std::string> resolved = RealPath(absolute.substr(0, end));
+  if (!resolved) return absolute;
+  return CleanPath(JoinPath(*resolved, absolute.substr(end)));
+}
+
 std::string JoinPath(std::string_view directory, std::string_view name) {
   std::string joined(directory);
   if (joined.empty() || joined.back() != '/') joined += '/';

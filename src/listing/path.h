@@ -15,6 +15,14 @@ namespace listing {
 // textual: links are not resolved.
 std::string CleanPath(std::string_view path);
 
+// path as the kernel reads it, made absolute and clean but for "..": the part up
+// to the last ".." resolved (links and all) and the rest cleaned as CleanPath
+// cleans it, so that "link/../a" is the "a" beside the link's target, as open
+// and cp take it, not the "a" beside the link. When that part cannot be resolved
+// (it does not exist), path is only made absolute, and opening it fails as the
+// kernel makes it fail.
+std::string KernelPath(std::string_view path);
+
 // directory + "/" + name, with a single "/" at the root.
 std::string JoinPath(std::string_view directory, std::string_view name);
 

@@ -1,11 +1,12 @@
-// SIGINT and SIGTERM (and SIGHUP) in the middle of a large file: nothing of the
-// file being written is left, what was done is summed up, and the status tells
-// the signal.
+// SIGINT and SIGTERM (and SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU) in the middle of a
+// large file: nothing of the file being written is left, what was done is summed
+// up, and the status tells the signal. A second signal ends the program at once.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -75,11 +76,41 @@ TEST_P(Interrupted, FilterWaitingForInput) {
                                  8));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, Interrupted, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& info) {
-                           return info.param == SIGINT    ? "Int"
-                                  : info.param == SIGTERM ? "Term"
-                                                          : "Hup";
-                         });
+std::string SignalName(const ::testing::TestParamInfo<int>& info) {
+  return sigabbrev_np(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGXCPU),
+                         SignalName);
+
+// A second signal while the first is being answered (both wait while the
+// program is held still) ends it at once: no summary, and still no partial
+// file, whose text has no name until it is whole.
+TEST(Interrupted, ASecondSignalEndsTheProgramAtOnce) {
+  test::TempDir dir;
+  std::string large;
+  const std::string piece = test::GbkText(1 << 20, 12);
+  for (int i = 0; i < 32; ++i) large += piece;
+  test::WriteTree(dir / "src", {{"a.txt", "a"}, {"b.txt", large}});
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::filesystem::remove_all(dir / "out");
+    CommandProcess process(test::ConvertProgram(), {"-j", "1", dir / "src", dir / "out"});
+    ASSERT_TRUE(CommandProcess::WaitUntil([&] { return process.BytesWritten() > (1 << 20); }));
+    process.Signal(SIGSTOP);
+    const bool in_the_middle = process.BytesWritten() < 2 * large.size();
+    process.Signal(SIGTERM);
+    process.Signal(SIGINT);
+    process.Signal(SIGCONT);
+    const test::Finished run = process.Wait();
+    if (!in_the_middle) continue;
+    // Whichever of the two the kernel delivers first counts.
+    EXPECT_TRUE(run.status == 128 + SIGTERM || run.status == 128 + SIGINT) << run.status;
+    EXPECT_EQ(run.err, "") << "ended before its summary";
+    EXPECT_EQ(test::ListDirectory(dir / "out"), "a.txt") << "no partial file";
+    return;
+  }
+  FAIL() << "never caught in the middle of the file";
+}
 
 }  // namespace

@@ -1,0 +1,131 @@
+// Faults of the command's surroundings: standard error closed early, threads
+// that cannot be had, ".." after a link, the filter onto its own input, names
+// that would forge a message line, a DEST with a trailing slash, and UTF-16
+// onto a terminal.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "cli_support.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using test::Finished;
+using test::RunConvert;
+
+// A shell's command line with the program's path quoted in it.
+std::string Shell(const std::string& command) {
+  return "program='" + test::ConvertProgram() + "'; " + command;
+}
+
+TEST(Faults, StandardErrorClosedEarlyEndsNoConversion) {
+  test::TempDir dir;
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 40; ++i) files["src/" + std::to_string(i) + ".txt"] = "abc";
+  test::WriteTree(dir.path(), files);
+  const Finished run = test::RunProgram(
+      "/bin/bash", {"-c",
+                    Shell("\"$program\" --progress -j 2 \"$1\" \"$2\" 2>&1 | head -c 1 "
+                          ">/dev/null; echo \"${PIPESTATUS[0]}\""),
+                    "bash", dir / "src", dir / "out"});
+  EXPECT_EQ(run.out, "0\n") << "the exit status, not a death by SIGPIPE";
+  EXPECT_EQ(test::TreeContents(dir / "out").size(), 40u);
+}
+
+// Under a limit of one process for its user, no thread can be started: the run
+// goes on with the one it has.
+TEST(Faults, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user with a limit";
+  test::TempDir dir;
+  const std::string work = dir / "work";
+  test::WriteTree(work, {{"src/a.txt", "a"}, {"src/b.txt", "b"}, {"src/c.txt", "c"}});
+  ::chmod(dir.path().c_str(), 0755);
+  for (const std::string& folder : {work, work + "/src"}) ::chmod(folder.c_str(), 0777);
+  const Finished run = test::RunProgram(
+      "/usr/bin/prlimit",
+      {"--nproc=1:1", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+       test::ConvertProgram(), "-j", "4", "--progress", work + "/src", work + "/out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(test::ListDirectory(work + "/out"), "a.txt b.txt c.txt");
+}
+
+// "link/../notes.txt" is the notes.txt beside the link's target, as the kernel
+// and cp read it, never the one beside the link.
+TEST(Faults, DotDotAfterALinkIsResolvedAsTheKernelResolvesIt) {
+  test::TempDir dir;
+  test::WriteTree(dir.path(), {{"a.txt", "a"}, {"other/sub/keep", ""}, {"notes.txt", "mine"}});
+  ASSERT_EQ(::symlink("other/sub", (dir / "lnk").c_str()), 0);
+  const Finished run = RunConvert({dir / "a.txt", dir / "lnk/../notes.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(test::ReadFile(dir / "notes.txt"), "mine");
+  EXPECT_EQ(test::ReadFile(dir / "other/notes.txt"), std::string("\xFF\xFE"
+                                                                 "a\0",
+                                                                 4));
+}
+
+TEST(Faults, TheFilterRefusesToAppendToItsOwnInput) {
+  test::TempDir dir;
+  test::WriteFile(dir / "a.txt", "abc");
+  const Finished run = test::RunProgram(
+      "/bin/bash",
+      {"-c", Shell("\"$program\" - - <\"$1\" >>\"$1\"; echo $?"), "bash", dir / "a.txt"});
+  EXPECT_EQ(run.out, "1\n");
+  EXPECT_EQ(run.err, "quillmere-convert: -: 打开文件失败: 是源文件本身\n");
+  EXPECT_EQ(test::ReadFile(dir / "a.txt"), "abc");
+}
+
+// A name holding a line feed is quoted as coreutils quotes it, in messages and
+// in the dry run's list: it cannot pass for a line of its own.
+TEST(Faults, NamesThatWouldForgeALineAreQuoted) {
+  test::TempDir dir;
+  const std::string name = "x\nquillmere-convert: fake: it.txt";
+  test::WriteTree(dir.path(), {{"src/" + name, "a\xC4"}});
+  const std::string quoted = "x'$'\\n''quillmere-convert: fake: it.txt'";
+  const Finished dry = RunConvert({"-n", dir / "src", dir / "out"});
+  EXPECT_EQ(dry.out, "'" + dir / "src/" + quoted + " -> '" + dir / "out/" + quoted + "\n");
+  const Finished run = RunConvert({dir / "src", dir / "out"});
+  EXPECT_EQ(test::Lines(run.err).front(),
+            "quillmere-convert: '" + dir / "src/" + quoted + ": 有 1 处字节无法转换，已替换");
+}
+
+// "DEST/" names a folder: with no such folder, nothing is made, as cp refuses.
+TEST(Faults, ATrailingSlashOnDestNamesAFolder) {
+  test::TempDir dir;
+  test::WriteFile(dir / "a.txt", "a");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{dir / "a.txt", dir / "newdir/"},
+        std::vector<std::string>{"-", dir / "newdir/"}}) {
+    const Finished run = RunConvert(args, "a");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "quillmere-convert: " + dir / "newdir/" + ": 新建文件失败: Not a directory\n");
+    EXPECT_FALSE(test::Exists(dir / "newdir"));
+  }
+}
+
+// UTF-16 is no text for a terminal: refused there unless --force; UTF-8 goes
+// through. script(1) gives the command a terminal for standard output.
+TEST(Faults, Utf16IsNotWrittenToATerminal) {
+  test::TempDir dir;
+  test::WriteFile(dir / "a.txt", "hello");
+  const auto on_terminal = [&](const std::string& options) {
+    return test::RunProgram(
+        "/usr/bin/script",
+        {"-qec", Shell("\"$program\" " + options + " - - <'" + dir / "a.txt" + "'"), "/dev/null"});
+  };
+  const Finished refused = on_terminal("");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.out.find("不向终端写 UTF-16 文本"), std::string::npos) << refused.out;
+  const Finished utf8 = on_terminal("-t utf-8");
+  EXPECT_EQ(utf8.status, 0);
+  EXPECT_NE(utf8.out.find("hello"), std::string::npos);
+  const Finished forced = on_terminal("--force");
+  EXPECT_EQ(forced.status, 0);
+  EXPECT_NE(forced.out.find(std::string("h\0e\0", 4)), std::string::npos);
+}
+
+}  // namespace
