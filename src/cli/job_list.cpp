@@ -39,7 +39,10 @@ class Walker {
 
   // The folder's files, then each subfolder's, depth first.
   void Walk(const std::string& source, const std::string& destination) {
-    if (!FirstVisit(source)) return;
+    struct stat status;
+    // A folder that cannot be looked at (deeper than PATH_MAX, gone) fails as
+    // one that cannot be read: never left out in silence.
+    if (::stat(source.c_str(), &status) == 0 && !FirstVisit(status)) return;
     if (!listing::OpenDirectory(source)) {
       list_.unreadable.push_back(source);
       return;
@@ -57,10 +60,8 @@ class Walker {
   JobList Take() { return std::move(list_); }
 
  private:
-  bool FirstVisit(const std::string& folder) {
-    struct stat status;
-    if (::stat(folder.c_str(), &status) != 0) return false;
-    return visited_.emplace(status.st_dev, status.st_ino).second;
+  bool FirstVisit(const struct stat& folder) {
+    return visited_.emplace(folder.st_dev, folder.st_ino).second;
   }
 
   bool InDestination(const std::string& folder) const {

@@ -23,7 +23,7 @@ _quillmere_convert() {
       ;;
   esac
   if [[ $cur == -* ]]; then
-    COMPREPLY=($(compgen -W "-f --from-code -t --to-code --strict -l --list -r --recursive -j
+    COMPREPLY=($(compgen -W "-f --from-code -t --to-code --strict --force -l --list -r --recursive -j
       --jobs --mask -a --all --skip-unicode -k --keep-time -n --dry-run --sync -q --quiet
       --progress --no-progress -h --help -V --version" -- "$cur"))
     return

@@ -3,6 +3,7 @@
 // that would forge a message line, a DEST with a trailing slash, and UTF-16
 // onto a terminal.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,6 +106,34 @@ TEST(Faults, ATrailingSlashOnDestNamesAFolder) {
               "quillmere-convert: " + dir / "newdir/" + ": 新建文件失败: Not a directory\n");
     EXPECT_FALSE(test::Exists(dir / "newdir"));
   }
+}
+
+// A folder deeper than PATH_MAX cannot be walked by its path: it fails, named,
+// in the run and in the dry run, instead of being left out in silence.
+TEST(Faults, AFolderTooDeepToWalkIsAFailure) {
+  test::TempDir dir;
+  test::WriteTree(dir.path(), {{"src/top.txt", "a"}});
+  int at = ::open((dir / "src").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string name(200, 'd');
+  for (int depth = 0; depth < 25 && at >= 0; ++depth) {
+    ASSERT_EQ(::mkdirat(at, name.c_str(), 0755), 0);
+    const int next = ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::close(at);
+    at = next;
+  }
+  ASSERT_GE(at, 0);
+  const int file = ::openat(at, "deep.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  ::close(file);
+  ::close(at);
+  for (const bool dry : {true, false}) {
+    std::vector<std::string> args{"-r", dir / "src", dir / "out"};
+    if (dry) args.insert(args.begin(), "-n");
+    const Finished run = RunConvert(args);
+    EXPECT_EQ(run.status, 1) << (dry ? "dry run" : "run");
+    EXPECT_NE(run.err.find(": 读取文件失败"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(test::ListDirectory(dir / "out"), "top.txt");
 }
 
 // UTF-16 is no text for a terminal: refused there unless --force; UTF-8 goes
