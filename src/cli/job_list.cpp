@@ -53,7 +53,23 @@ class Walker {
     for (const std::string& name : *subfolders) {
       const std::string subfolder = listing::JoinPath(source, name);
       if (InDestination(subfolder)) continue;
+      struct stat link;
+      if (::lstat(subfolder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        // Walked once the folders reached by their own names have been: a
+        // folder reached both ways is written under its own name.
+        links_.emplace_back(subfolder, listing::JoinPath(destination, name));
+        continue;
+      }
       Walk(subfolder, listing::JoinPath(destination, name));
+    }
+  }
+
+  // The whole tree: the folders by their own names, then those only links reach.
+  void WalkAll(const std::string& source, const std::string& destination) {
+    Walk(source, destination);
+    for (std::size_t i = 0; i < links_.size(); ++i) {
+      const auto [link, under] = links_[i];  // a copy: walking it may add links
+      Walk(link, under);
     }
   }
 
@@ -74,6 +90,8 @@ class Walker {
   const bool with_sizes_;
   std::optional<std::string> destination_;  // resolved, when it exists
   std::set<std::pair<dev_t, ino_t>> visited_;
+  std::vector<std::pair<std::string, std::string>>
+      links_;  // subfolders that are links, and where they go
   JobList list_;
 };
 
@@ -83,7 +101,7 @@ JobList ListJobs(const std::string& source_folder, const std::string& destinatio
                  std::string_view mask, bool recursive, bool with_sizes) {
   Walker walker(source_folder, destination_folder, mask, with_sizes);
   if (recursive) {
-    walker.Walk(source_folder, destination_folder);
+    walker.WalkAll(source_folder, destination_folder);
   } else {
     walker.AddFiles(source_folder, destination_folder);
   }

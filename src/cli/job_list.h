@@ -23,9 +23,11 @@ struct JobList {
 // The files of source_folder that mask selects, as the source panel lists them,
 // each going to destination_folder under the same name. With recursive, each
 // visible subfolder follows its folder's files, in the listed order, mirrored
-// into destination_folder: links to folders are followed, a folder reached a
-// second time is left (a link loop is walked once), and the destination folder
-// and everything in it are never walked. with_sizes: each source's length is
+// into destination_folder: links to folders are followed once every folder
+// reached by its own name has been walked, so that a folder reached both ways is
+// mirrored under its own name; a folder reached a second time is left (a link
+// loop is walked once), and the destination folder and everything in it are
+// never walked. with_sizes: each source's length is
 // looked up (a system call a file: only for the progress line).
 JobList ListJobs(const std::string& source_folder, const std::string& destination_folder,
                  std::string_view mask, bool recursive, bool with_sizes);

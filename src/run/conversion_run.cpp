@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include "convert/file_conversion.h"
 #include "convert/random_name.h"
@@ -21,6 +22,28 @@ std::string InCapitals(std::string name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return name;
+}
+
+// Makes an empty probe file of a fresh name in the folder open as folder_fd, and
+// returns its name, or nothing when none can be made.
+std::optional<std::string> MakeProbe(int folder_fd) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    std::string name = convert::RandomName(".quillmere-probe-", "");
+    const int probe =
+        ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (probe >= 0) {
+      ::close(probe);
+      return name;
+    }
+    if (errno != EEXIST) break;
+  }
+  return std::nullopt;
+}
+
+// The probe's name in capitals finds it: the folder ignores letter case.
+bool FindsInCapitals(int folder_fd, const std::string& probe) {
+  struct stat status;
+  return ::fstatat(folder_fd, InCapitals(probe).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
@@ -47,6 +70,7 @@ ConversionRun::ConversionRun(const std::string& source_folder,
     destination_is_source_ = true;
   }
   if (!destination_is_source_ && destination_folder_fd_ >= 0) Probe(source_folder);
+  if (!ignores_case_) folds_case_.emplace(listing::CleanPath(destination_folder), false);
   if (destination_is_source_) {
     const std::string source_prefix = listing::JoinPath(listing::CleanPath(source_folder), "");
     destination_prefix_ = listing::JoinPath(listing::CleanPath(destination_folder), "");
@@ -65,21 +89,33 @@ ConversionRun::~ConversionRun() {
 }
 
 void ConversionRun::Probe(const std::string& source_folder) {
-  std::string name;
-  int probe = -1;
-  for (int attempt = 0; attempt < 4 && probe < 0; ++attempt) {
-    name = convert::RandomName(".quillmere-probe-", "");
-    probe = ::openat(destination_folder_fd_, name.c_str(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (probe < 0 && errno != EEXIST) return;  // none can be made: case is then ignored
-  }
-  if (probe < 0) return;
-  ::close(probe);
+  const std::optional<std::string> name = MakeProbe(destination_folder_fd_);
+  if (!name) return;  // none can be made: case is then ignored
   struct stat status;
-  destination_is_source_ = ::lstat(listing::JoinPath(source_folder, name).c_str(), &status) == 0;
-  ignores_case_ = ::fstatat(destination_folder_fd_, InCapitals(name).c_str(), &status,
-                            AT_SYMLINK_NOFOLLOW) == 0;
-  ::unlinkat(destination_folder_fd_, name.c_str(), 0);
+  destination_is_source_ = ::lstat(listing::JoinPath(source_folder, *name).c_str(), &status) == 0;
+  ignores_case_ = FindsInCapitals(destination_folder_fd_, *name);
+  ::unlinkat(destination_folder_fd_, name->c_str(), 0);
+}
+
+bool ConversionRun::FoldsCase(const std::string& folder) {
+  if (ignores_case_) return true;  // the destination folder does: every name is folded
+  {
+    std::lock_guard lock(mutex_);
+    if (const auto found = folds_case_.find(folder); found != folds_case_.end()) {
+      return found->second;
+    }
+  }
+  bool folds = true;
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+  if (folder_fd >= 0) {
+    if (const std::optional<std::string> name = MakeProbe(folder_fd)) {
+      folds = FindsInCapitals(folder_fd, *name);
+      ::unlinkat(folder_fd, name->c_str(), 0);
+    }
+    ::close(folder_fd);
+  }
+  std::lock_guard lock(mutex_);
+  return folds_case_.emplace(folder, folds).first->second;
 }
 
 bool ConversionRun::Flush() {
@@ -139,7 +175,7 @@ void ConversionRun::WillWriteIn(const std::string& folder) {
 }
 
 std::u32string ConversionRun::NameKey(const std::string& destination) const {
-  return ignores_case_ ? listing::FoldCase(destination) : std::u32string();
+  return listing::FoldCase(destination);
 }
 
 std::u32string ConversionRun::Key(std::string_view name) const {
@@ -155,7 +191,7 @@ bool ConversionRun::ClaimName(const std::string& destination) {
       return false;
     }
   }
-  if (!ignores_case_) return true;
+  if (!FoldsCase(listing::ParentPath(listing::CleanPath(destination)))) return true;
   const std::u32string key = NameKey(destination);
   std::lock_guard lock(mutex_);
   return written_names_.insert(key).second;
@@ -176,7 +212,7 @@ bool ConversionRun::ClaimFile(const struct stat& existing) {
 }
 
 void ConversionRun::ReleaseName(const std::string& destination) {
-  if (!ignores_case_) return;
+  if (!FoldsCase(listing::ParentPath(listing::CleanPath(destination)))) return;
   const std::u32string key = NameKey(destination);
   std::lock_guard lock(mutex_);
   written_names_.erase(key);

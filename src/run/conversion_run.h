@@ -89,6 +89,11 @@ class ConversionRun final : public convert::DestinationClaims {
 
  private:
   void Probe(const std::string& source_folder);
+  // Whether names in folder are compared with letter case ignored: in the
+  // destination folder as its probe showed, in any other folder (a subfolder
+  // that is a link to, or a mount of, another file system) as a probe there
+  // shows, found out once a folder; true where no probe can be made.
+  bool FoldsCase(const std::string& folder);
   std::u32string NameKey(const std::string& destination) const;
   std::u32string Key(std::string_view name) const;  // letter case folded when it is ignored
 
@@ -112,6 +117,7 @@ class ConversionRun final : public convert::DestinationClaims {
   std::set<dev_t> devices_;                  // of flush_through_
   std::set<listing::FileIdentity> cleaned_;  // folders rid of stale temporary files
   std::set<std::string> cleaned_names_;      // and the names they were met under
+  std::map<std::string, bool> folds_case_;   // FoldsCase of each folder asked about
 
   std::atomic<int> successes_{0};
   std::atomic<int> with_replacements_{0};

@@ -108,6 +108,20 @@ TEST(Faults, ATrailingSlashOnDestNamesAFolder) {
   }
 }
 
+// A folder reached by its own name and through a link (which sorts first) is
+// written under its own name; a folder only a link reaches, under the link's.
+TEST(Faults, AFolderReachedThroughALinkTooIsWrittenUnderItsOwnName) {
+  test::TempDir dir;
+  test::WriteTree(dir.path(), {{"lt/歌词/a.txt", "a"}, {"elsewhere/b.txt", "b"}});
+  ASSERT_EQ(::symlink("歌词", (dir / "lt/lyrics-shortcut").c_str()), 0);
+  ASSERT_EQ(::symlink("../elsewhere", (dir / "lt/more").c_str()), 0);
+  const Finished run = RunConvert({"-r", dir / "lt", dir / "lto"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> paths;
+  for (const auto& [path, bytes] : test::TreeContents(dir / "lto")) paths.push_back(path);
+  EXPECT_EQ(paths, (std::vector<std::string>{"more/", "more/b.txt", "歌词/", "歌词/a.txt"}));
+}
+
 // A folder deeper than PATH_MAX cannot be walked by its path: it fails, named,
 // in the run and in the dry run, instead of being left out in silence.
 TEST(Faults, AFolderTooDeepToWalkIsAFailure) {

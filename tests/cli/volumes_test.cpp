@@ -50,6 +50,24 @@ TEST_F(Volumes, NamesDifferingInCaseOntoAnExfatStick) {
                                                 {"other.txt", Converted("x")}}));
 }
 
+// Under -r, a destination subfolder that is a link to an exFAT stick ignores
+// letter case though the destination folder does not: found out there too.
+TEST_F(Volumes, NamesDifferingInCaseInASubfolderOnAnExfatStick) {
+  const std::string stick = Folder("stick");
+  const ScratchMount mount(FileSystem::kExfatImage, dir_ / "stick.img", stick);
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  const std::string out = Folder("out");
+  ASSERT_EQ(::symlink(stick.c_str(), (out + "/sub").c_str()), 0);
+  test::WriteTree(src_, {{"sub/Song.lrc", "first"}, {"sub/song.lrc", "second"}});
+  const Finished run = RunConvert({"-r", "-j", "1", src_, out});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "quillmere-convert: " + out +
+                         "/sub/song.lrc: 新建文件失败: 是本次转换的源文件或已写入的文件\n" +
+                         test::SummaryLines(1, 1));
+  EXPECT_EQ(test::TreeContents(stick),
+            (std::map<std::string, std::string>{{"Song.lrc", Converted("first")}}));
+}
+
 TEST_F(Volumes, SourceFolderThroughAMirrorIsRefused) {
   test::WriteTree(src_, {{"a.txt", "a"}, {"b.lrc", "b"}});
   const test::Snapshot before = test::TakeSnapshot(src_);
