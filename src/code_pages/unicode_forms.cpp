@@ -120,6 +120,48 @@ UnicodeProgress DecodeUtf8(std::string_view text, bool last, char16_t* output) {
   return progress;
 }
 
+std::size_t ValidUtf8Length(std::string_view text) {
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t length = text.size();
+  std::size_t i = 0;
+  while (i < length) {
+#if defined(__SSE2__)
+    while (i + 16 <= length &&
+           _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i))) == 0) {
+      i += 16;
+    }
+    if (i == length) break;
+#endif
+    const unsigned lead = in[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t needed;
+    unsigned lower = 0x80, upper = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      needed = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      needed = 2;
+      if (lead == 0xE0) lower = 0xA0;
+      if (lead == 0xED) upper = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      needed = 3;
+      if (lead == 0xF0) lower = 0x90;
+      if (lead == 0xF4) upper = 0x8F;
+    } else {
+      return i;
+    }
+    if (length - i <= needed) return i;
+    if (in[i + 1] < lower || in[i + 1] > upper) return i;
+    for (std::size_t j = 2; j <= needed; ++j) {
+      if ((in[i + j] & 0xC0) != 0x80) return i;
+    }
+    i += needed + 1;
+  }
+  return i;
+}
+
 UnicodeProgress DecodeUtf16(std::string_view text, bool big_endian, bool last, char16_t* output) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t length = text.size();
@@ -188,9 +230,17 @@ std::size_t EncodeUtf8(const char16_t* units, std::size_t count, char* output) {
       out[put++] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
     } else {
       const unsigned bmp = IsHighSurrogate(unit) || IsLowSurrogate(unit) ? 0xFFFD : unit;
-      out[put++] = static_cast<unsigned char>(0xE0 | bmp >> 12);
-      out[put++] = static_cast<unsigned char>(0x80 | (bmp >> 6 & 0x3F));
-      out[put++] = static_cast<unsigned char>(0x80 | (bmp & 0x3F));
+      const std::uint32_t three =
+          (0xE0 | bmp >> 12) | (0x80 | (bmp >> 6 & 0x3F)) << 8 | (0x80 | (bmp & 0x3F)) << 16;
+      if constexpr (std::endian::native == std::endian::little) {
+        // One store of four bytes: the fourth is the spare byte, or what follows.
+        std::memcpy(out + put, &three, 4);
+      } else {
+        out[put] = static_cast<unsigned char>(three);
+        out[put + 1] = static_cast<unsigned char>(three >> 8);
+        out[put + 2] = static_cast<unsigned char>(three >> 16);
+      }
+      put += 3;
     }
   }
   return put;

@@ -24,9 +24,13 @@ struct UnicodeProgress {
 UnicodeProgress DecodeUtf8(std::string_view text, bool last, char16_t* output);
 UnicodeProgress DecodeUtf16(std::string_view text, bool big_endian, bool last, char16_t* output);
 
+// The length of the longest start of text that is whole, valid UTF-8
+// characters: text that needs no change to be written as UTF-8.
+std::size_t ValidUtf8Length(std::string_view text);
+
 // Writes units (whole surrogate pairs; a surrogate alone is written as U+FFFD)
-// as UTF-8 into output, which has room for 3 bytes a unit. Returns the bytes
-// written.
+// as UTF-8 into output, which has room for 3 bytes a unit and one spare byte
+// (which it may change). Returns the bytes written.
 std::size_t EncodeUtf8(const char16_t* units, std::size_t count, char* output);
 
 // Writes units as UTF-16 in the byte order asked for into output, which has room

@@ -78,6 +78,22 @@ std::size_t Encode(OutputForm to, const char16_t* units, std::size_t count, char
   return code_pages::EncodeUtf8(units, count, output);
 }
 
+// UTF-8 text into a UTF-8 form: what is valid is written as it is.
+bool PassesThrough(Encoding from, OutputForm to) {
+  return from == Encoding::kUtf8 && (to == OutputForm::kUtf8 || to == OutputForm::kUtf8Bom);
+}
+
+// The start of text (UTF-8) that can be written as it is: its whole valid
+// characters, when nothing after them but a character the block's end cuts
+// off; nothing when text holds bytes to replace.
+std::size_t Unchanged(std::string_view text, bool last) {
+  const std::size_t valid = code_pages::ValidUtf8Length(text);
+  if (valid == text.size()) return valid;
+  if (last || text.size() - valid > 3) return 0;
+  char16_t rest[3];
+  return code_pages::DecodeUtf8(text.substr(valid), false, rest).read == 0 ? valid : 0;
+}
+
 // UTF-16LE on a little-endian machine is the units' own bytes: written as they are.
 bool WritesUnitsAsTheyAre(OutputForm to) {
   return to == OutputForm::kUtf16Le && std::endian::native == std::endian::little;
@@ -170,9 +186,10 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
   const std::unique_ptr<char[]> bytes(new (std::nothrow) char[block + kHeld]);
   // A unit a byte at most, and the mark before the first.
   const std::unique_ptr<char16_t[]> units(new (std::nothrow) char16_t[block + kHeld + 1]);
-  // The units' bytes in another form: 3 bytes a unit at most, and the mark.
+  // The units' bytes in another form: 3 bytes a unit at most, the mark, and
+  // EncodeUtf8's spare byte.
   const std::unique_ptr<char[]> encoded(
-      as_they_are ? nullptr : new (std::nothrow) char[3 * (block + kHeld) + kUtf8Mark.size()]);
+      as_they_are ? nullptr : new (std::nothrow) char[3 * (block + kHeld) + kUtf8Mark.size() + 1]);
   if (!bytes || !units || (!as_they_are && !encoded)) {
     return Failed(Status::kNoMemory, Step::kRead, ENOMEM);
   }
@@ -238,22 +255,34 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
   Outcome outcome;
   for (;;) {
     const std::string_view text(bytes.get(), have);
-    char16_t* const put = units.get() + first_unit;
-    const code_pages::Decoded decoded = code_pages::DecodeText(form.encoding, text, end, put);
-    if (conversion.strict && decoded.replaced > 0) {
-      const code_pages::Decoded clean = CleanPrefix(form.encoding, text, put);
-      const Outcome written = write_units(clean.written);
+    std::size_t used;  // bytes of text converted and written
+    if (const std::size_t unchanged =
+            PassesThrough(form.encoding, conversion.to) ? Unchanged(text, end) : 0) {
+      std::memcpy(encoded.get(), mark.data(), mark.size());
+      std::memcpy(encoded.get() + mark.size(), text.data(), unchanged);
+      const Outcome written = write(encoded.get(), mark.size() + unchanged);
       if (!written.Written()) return written;
-      Outcome refused = Failed(Status::kUnmappable, Step::kRead, 0);
-      refused.replaced = decoded.replaced;
-      refused.four_byte_sequences = decoded.four_byte_sequences;
-      return refused;
+      mark = {};
+      used = unchanged;
+    } else {
+      char16_t* const put = units.get() + first_unit;
+      const code_pages::Decoded decoded = code_pages::DecodeText(form.encoding, text, end, put);
+      if (conversion.strict && decoded.replaced > 0) {
+        const code_pages::Decoded clean = CleanPrefix(form.encoding, text, put);
+        const Outcome written = write_units(clean.written);
+        if (!written.Written()) return written;
+        Outcome refused = Failed(Status::kUnmappable, Step::kRead, 0);
+        refused.replaced = decoded.replaced;
+        refused.four_byte_sequences = decoded.four_byte_sequences;
+        return refused;
+      }
+      outcome.replaced += decoded.replaced;
+      outcome.four_byte_sequences += decoded.four_byte_sequences;
+      const Outcome written = write_units(decoded.written);
+      if (!written.Written()) return written;
+      used = decoded.read;
     }
-    outcome.replaced += decoded.replaced;
-    outcome.four_byte_sequences += decoded.four_byte_sequences;
-    const Outcome written = write_units(decoded.written);
-    if (!written.Written()) return written;
-    const std::uint64_t converted = done - (have - decoded.read);
+    const std::uint64_t converted = done - (have - used);
     if (!observer.Continue(converted, std::max(source.length, converted))) {
       return Failed(Status::kStopped, Step::kNone, 0);
     }
@@ -264,8 +293,8 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
       return shrank;
     }
     // A character cut off by the block's end begins the next block.
-    std::memmove(bytes.get(), bytes.get() + decoded.read, have - decoded.read);
-    have -= decoded.read;
+    std::memmove(bytes.get(), bytes.get() + used, have - used);
+    have -= used;
     const ssize_t got =
         ReadSome(source.fd, bytes.get() + have, block, done, source.length, observer);
     if (got < 0) return stopped_or_unreadable(errno);

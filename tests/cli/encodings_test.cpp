@@ -134,6 +134,18 @@ TEST(Replacements, NamedAfterEachFileAndCountedInTheSummary) {
   EXPECT_EQ(read_right.err, "");
 }
 
+// UTF-8 into UTF-8: valid text is written as it is, block after block (its
+// characters cut by blocks' ends), and only a broken sequence is replaced.
+TEST(Replacements, BrokenUtf8InALongUtf8TextIsReplacedAlone) {
+  std::string valid;
+  while (valid.size() < (700u << 10)) valid += kChinese;
+  const std::string broken = valid + "\xE6\xAD" + valid;
+  const Finished run = RunConvert({"-f", "utf-8", "-t", "utf-8-bom", "-", "-"}, broken);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.out == "\xEF\xBB\xBF" + valid + "\xEF\xBF\xBD" + valid);
+  EXPECT_EQ(run.err, "quillmere-convert: -: 有 1 处字节无法转换，已替换\n");
+}
+
 // --strict: a file with such bytes fails and its old destination stays; the
 // others are written.
 TEST(Strict, AFileWithBytesThatMapToNothingIsNotWritten) {

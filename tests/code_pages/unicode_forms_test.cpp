@@ -93,7 +93,7 @@ TEST(Utf8, EveryCodePointWrittenAndReadBackAsIcuWritesIt) {
       units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
     }
   }
-  std::string utf8(units.size() * 3, '\0');
+  std::string utf8(units.size() * 3 + 1, '\0');
   utf8.resize(code_pages::EncodeUtf8(units.data(), units.size(), utf8.data()));
   EXPECT_PRED_FORMAT2(test::SameSequence, utf8, IcuEncode("UTF-8", units));
   EXPECT_PRED_FORMAT2(test::SameSequence, Whole(DecodeUtf8, utf8), units);
@@ -114,7 +114,7 @@ TEST(Utf8, ASurrogateAloneIsWrittenAsTheReplacementCharacter) {
   const std::u16string units =
       u"a\xD800"
       u"b\xDC00";
-  std::string utf8(units.size() * 3, '\0');
+  std::string utf8(units.size() * 3 + 1, '\0');
   utf8.resize(code_pages::EncodeUtf8(units.data(), units.size(), utf8.data()));
   EXPECT_EQ(utf8,
             "a\xEF\xBF\xBD"

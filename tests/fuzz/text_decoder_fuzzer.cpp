@@ -60,7 +60,7 @@ void CheckEncoding(Encoding encoding, std::string_view text, std::size_t split) 
   Check(first_replaced + rest_replaced == replaced, "a split text counts otherwise", encoding,
         text.size());
 
-  std::string utf8(whole.size() * 3, '\0');
+  std::string utf8(whole.size() * 3 + 1, '\0');
   utf8.resize(code_pages::EncodeUtf8(whole.data(), whole.size(), utf8.data()));
   std::u16string back(utf8.size(), u'\0');
   back.resize(code_pages::DecodeUtf8(utf8, true, back.data()).written);
