@@ -52,8 +52,14 @@ ConversionRun::ConversionRun(const std::string& source_folder,
                              const std::string& destination_folder,
                              const std::vector<std::string>& sources)
     : previous_(convert::SetActiveClaims(this)) {
+  std::set<std::string> folders;
   for (const std::string& source : sources) {
     if (const auto identity = listing::IdentityOf(source)) sources_.insert(*identity);
+    const std::string clean = listing::CleanPath(source);
+    if (folders.insert(listing::ParentPath(clean)).second) {
+      source_folders_.push_back(listing::ParentPath(clean));
+    }
+    source_paths_.insert(clean);
   }
   destination_folder_fd_ =
       ::open(destination_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
@@ -61,6 +67,7 @@ ConversionRun::ConversionRun(const std::string& source_folder,
   struct stat destination;
   if (destination_folder_fd_ >= 0 && ::fstat(destination_folder_fd_, &destination) == 0) {
     devices_.insert(destination.st_dev);
+    destination_device_ = destination.st_dev;
     flush_through_.push_back(destination_folder_fd_);
     if (source_identity && *source_identity == listing::IdentityOf(destination)) {
       destination_is_source_ = true;
@@ -69,8 +76,9 @@ ConversionRun::ConversionRun(const std::string& source_folder,
   if (listing::CleanPath(source_folder) == listing::CleanPath(destination_folder)) {
     destination_is_source_ = true;
   }
-  if (!destination_is_source_ && destination_folder_fd_ >= 0) Probe(source_folder);
-  if (!ignores_case_) folds_case_.emplace(listing::CleanPath(destination_folder), false);
+  FolderRule& top = rules_[listing::CleanPath(destination_folder)];
+  if (!destination_is_source_ && destination_folder_fd_ >= 0) top.mirrors = Probe(source_folder);
+  top.folds_case = ignores_case_;
   if (destination_is_source_) {
     const std::string source_prefix = listing::JoinPath(listing::CleanPath(source_folder), "");
     destination_prefix_ = listing::JoinPath(listing::CleanPath(destination_folder), "");
@@ -88,34 +96,45 @@ ConversionRun::~ConversionRun() {
   for (const int fd : flush_through_) ::close(fd);
 }
 
-void ConversionRun::Probe(const std::string& source_folder) {
+std::string ConversionRun::Probe(const std::string& source_folder) {
   const std::optional<std::string> name = MakeProbe(destination_folder_fd_);
-  if (!name) return;  // none can be made: case is then ignored
+  if (!name) return {};  // none can be made: case is then ignored
   struct stat status;
   destination_is_source_ = ::lstat(listing::JoinPath(source_folder, *name).c_str(), &status) == 0;
   ignores_case_ = FindsInCapitals(destination_folder_fd_, *name);
+  const std::string mirrors = destination_is_source_ ? std::string() : MirroredSourceFolder(*name);
   ::unlinkat(destination_folder_fd_, name->c_str(), 0);
+  return mirrors;
 }
 
-bool ConversionRun::FoldsCase(const std::string& folder) {
-  if (ignores_case_) return true;  // the destination folder does: every name is folded
+std::string ConversionRun::MirroredSourceFolder(const std::string& name) const {
+  for (const std::string& folder : source_folders_) {
+    struct stat status;
+    if (::lstat(listing::JoinPath(folder, name).c_str(), &status) == 0) return folder;
+  }
+  return {};
+}
+
+ConversionRun::FolderRule ConversionRun::RuleOf(const std::string& folder) {
   {
     std::lock_guard lock(mutex_);
-    if (const auto found = folds_case_.find(folder); found != folds_case_.end()) {
-      return found->second;
-    }
+    if (const auto found = rules_.find(folder); found != rules_.end()) return found->second;
   }
-  bool folds = true;
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-  if (folder_fd >= 0) {
-    if (const std::optional<std::string> name = MakeProbe(folder_fd)) {
-      folds = FindsInCapitals(folder_fd, *name);
-      ::unlinkat(folder_fd, name->c_str(), 0);
+  FolderRule rule{ignores_case_, {}};
+  struct stat status;
+  if (::stat(folder.c_str(), &status) == 0 && status.st_dev != destination_device_) {
+    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (folder_fd >= 0) {
+      if (const std::optional<std::string> name = MakeProbe(folder_fd)) {
+        rule.folds_case = ignores_case_ || FindsInCapitals(folder_fd, *name);
+        rule.mirrors = MirroredSourceFolder(*name);
+        ::unlinkat(folder_fd, name->c_str(), 0);
+      }
+      ::close(folder_fd);
     }
-    ::close(folder_fd);
   }
   std::lock_guard lock(mutex_);
-  return folds_case_.emplace(folder, folds).first->second;
+  return rules_.emplace(folder, rule).first->second;
 }
 
 bool ConversionRun::Flush() {
@@ -184,14 +203,20 @@ std::u32string ConversionRun::Key(std::string_view name) const {
 }
 
 bool ConversionRun::ClaimName(const std::string& destination) {
+  const std::string clean = listing::CleanPath(destination);
   if (destination_is_source_) {
-    const std::string clean = listing::CleanPath(destination);
     if (clean.starts_with(destination_prefix_) &&
         source_names_.contains(Key(std::string_view(clean).substr(destination_prefix_.size())))) {
       return false;
     }
   }
-  if (!FoldsCase(listing::ParentPath(listing::CleanPath(destination)))) return true;
+  const FolderRule rule = RuleOf(listing::ParentPath(clean));
+  // Into a mirror of a source folder: never onto a source seen through it.
+  if (!rule.mirrors.empty() &&
+      source_paths_.contains(listing::JoinPath(rule.mirrors, listing::BaseName(clean)))) {
+    return false;
+  }
+  if (!rule.folds_case) return true;
   const std::u32string key = NameKey(destination);
   std::lock_guard lock(mutex_);
   return written_names_.insert(key).second;
@@ -212,7 +237,7 @@ bool ConversionRun::ClaimFile(const struct stat& existing) {
 }
 
 void ConversionRun::ReleaseName(const std::string& destination) {
-  if (!FoldsCase(listing::ParentPath(listing::CleanPath(destination)))) return;
+  if (!RuleOf(listing::ParentPath(listing::CleanPath(destination))).folds_case) return;
   const std::u32string key = NameKey(destination);
   std::lock_guard lock(mutex_);
   written_names_.erase(key);

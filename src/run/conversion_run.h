@@ -88,20 +88,35 @@ class ConversionRun final : public convert::DestinationClaims {
   void Wrote(int fd, const struct stat& status) override;
 
  private:
-  void Probe(const std::string& source_folder);
-  // Whether names in folder are compared with letter case ignored: in the
-  // destination folder as its probe showed, in any other folder (a subfolder
-  // that is a link to, or a mount of, another file system) as a probe there
-  // shows, found out once a folder; true where no probe can be made.
-  bool FoldsCase(const std::string& folder);
+  // Probes the destination folder: whether it is the source folder seen through
+  // a mirror, whether it ignores letter case, and the source folder it mirrors
+  // otherwise (returned; empty when none).
+  std::string Probe(const std::string& source_folder);
+  // What the run must know of a folder it writes into: whether names there are
+  // compared with letter case ignored (true where no probe can be made), and
+  // the source folder it shows, when it is a mirror of one (a FUSE mirror,
+  // whose files have inode numbers of their own).
+  struct FolderRule {
+    bool folds_case = true;
+    std::string mirrors;  // a source folder, or empty
+  };
+  // The destination folder's rule is its probe's; a folder on the destination
+  // folder's file system has the same rule; any other (a subfolder that is a
+  // link to, or a mount of, another file system) is probed once.
+  FolderRule RuleOf(const std::string& folder);
+  // The source folder in which the probe called name shows up, or empty.
+  std::string MirroredSourceFolder(const std::string& name) const;
   std::u32string NameKey(const std::string& destination) const;
   std::u32string Key(std::string_view name) const;  // letter case folded when it is ignored
 
   convert::DestinationClaims* previous_;  // the claims active before this run
   int destination_folder_fd_ = -1;
+  dev_t destination_device_ = 0;
   bool destination_is_source_ = false;
   bool ignores_case_ = true;
   std::set<listing::FileIdentity> sources_;
+  std::set<std::string> source_paths_;       // the sources, clean
+  std::vector<std::string> source_folders_;  // the folders that hold them, each once
   // When the destination folder is the source folder: "folder/" of the
   // destination, and the keys of the sources' names below the source folder.
   std::string destination_prefix_;
@@ -117,7 +132,7 @@ class ConversionRun final : public convert::DestinationClaims {
   std::set<dev_t> devices_;                  // of flush_through_
   std::set<listing::FileIdentity> cleaned_;  // folders rid of stale temporary files
   std::set<std::string> cleaned_names_;      // and the names they were met under
-  std::map<std::string, bool> folds_case_;   // FoldsCase of each folder asked about
+  std::map<std::string, FolderRule> rules_;  // of each folder asked about
 
   std::atomic<int> successes_{0};
   std::atomic<int> with_replacements_{0};

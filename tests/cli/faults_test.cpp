@@ -38,7 +38,8 @@ TEST(Faults, StandardErrorClosedEarlyEndsNoConversion) {
 }
 
 // Under a limit of one process for its user, no thread can be started: the run
-// goes on with the one it has.
+// goes on with the one it has. The user is one of its own (no other process of
+// it may count against the limit).
 TEST(Faults, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to run as another user with a limit";
   test::TempDir dir;

@@ -68,6 +68,23 @@ TEST_F(Volumes, NamesDifferingInCaseInASubfolderOnAnExfatStick) {
             (std::map<std::string, std::string>{{"Song.lrc", Converted("first")}}));
 }
 
+// DEST a FUSE mirror of a source subfolder (its files have inode numbers of
+// their own): the probe shows which source folder it is, and no source is
+// written over through it.
+TEST_F(Volumes, AMirrorOfASourceSubfolderIsNeverWrittenOverASource) {
+  test::WriteTree(src_, {{"a.txt", "top"}, {"sub/a.txt", "inner"}});
+  const std::string mirror = Folder("mirror");
+  const ScratchMount mount(FileSystem::kBindfsMirror, src_ + "/sub", mirror);
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  const Finished run = RunConvert({"-r", "-j", "1", src_, mirror});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find(mirror + "/a.txt: 新建文件失败: 是本次转换的源文件或已写入的文件"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(test::ReadFile(src_ + "/sub/a.txt"), "inner");
+  EXPECT_EQ(test::ReadFile(src_ + "/a.txt"), "top");
+}
+
 TEST_F(Volumes, SourceFolderThroughAMirrorIsRefused) {
   test::WriteTree(src_, {{"a.txt", "a"}, {"b.lrc", "b"}});
   const test::Snapshot before = test::TakeSnapshot(src_);
