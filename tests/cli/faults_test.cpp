@@ -49,7 +49,7 @@ TEST(Faults, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
   for (const std::string& folder : {work, work + "/src"}) ::chmod(folder.c_str(), 0777);
   const Finished run = test::RunProgram(
       "/usr/bin/prlimit",
-      {"--nproc=1:1", "setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups",
+      {"--nproc=1:1", "setpriv", "--reuid=64123", "--regid=64123", "--clear-groups",
        test::ConvertProgram(), "-j", "4", "--progress", work + "/src", work + "/out"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(test::ListDirectory(work + "/out"), "a.txt b.txt c.txt");
