@@ -82,6 +82,7 @@ void TForm1::ConvertBtnClick(QObject*) {
       // Only the highlighted entry is looked for first: the user pointed at it, so
       // its loss ends the run; any other missing file is the conversion's failure.
       if (index == SFileLB->ItemIndex() && !FileExists(source)) {
+        progress.ShowNow();
         convert::MessageBox(notice::kFileMissing, notice::kCaption);
         break;
       }
@@ -89,6 +90,8 @@ void TForm1::ConvertBtnClick(QObject*) {
           run.Convert(source, listing::JoinPath(destination_dir, name), &progress);
       // Stopped inside the file: nothing of it was written and it counts as neither.
       if (outcome.status == convert::Status::kStopped) break;
+      // A notice opens over the progress window showing the file it is about.
+      if (!convert::NoticeText(outcome).empty()) progress.ShowNow();
       convert::ShowNotice(outcome);
     }
     // What was written is on the disk before the summary says so: a write that

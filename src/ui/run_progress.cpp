@@ -81,6 +81,10 @@ void RunProgress::Refresh() {
   since_refresh_.restart();
 }
 
+void RunProgress::ShowNow() {
+  if (dialog_) ShowCurrent();
+}
+
 void RunProgress::ShowCurrent() {
   dialog_->ShowFile(index_, name_);
   dialog_->ShowBytes(bytes_done_, bytes_total_);

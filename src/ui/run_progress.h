@@ -35,6 +35,10 @@ class RunProgress : public QObject, public convert::Observer {
   // has been cancelled: the file is not to be converted.
   bool NextFile(int index, const std::string& name);
 
+  // Brings the progress window, if it shows, up to the file and bytes of now,
+  // whenever its last refresh was: before a notice about that file opens over it.
+  void ShowNow();
+
   // convert::Observer: false once 取消 has been pressed.
   bool Continue(std::uint64_t bytes_done, std::uint64_t bytes_total) override;
 

@@ -126,6 +126,30 @@ TEST_F(ConvertRunProgress, ProgressWindowOnlyAfterTheDelay) {
   }
 }
 
+// However long since the progress window was last brought up to date, a
+// notice opens over it showing the file the notice is about.
+TEST_F(ConvertRunProgress, ANoticeOpensOverTheFileItIsAbout) {
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 4000; ++i) files["a" + std::to_string(10000 + i) + ".txt"] = "a";
+  files["z.txt"] = kUnicode;
+  StartWith(files, "size=64m");
+  // Shown 30 ms into the run, then brought up to date every 30 ms: most files
+  // pass between two refreshes.
+  form_->progress_timing = {0, 30};
+  bool shown = false;
+  QString file, count;
+  OnNotice("是unicode文件", [&] {
+    shown = Dialog() != nullptr;
+    if (!shown) return;
+    file = LabelText(0);
+    count = LabelText(1);
+  });
+  Convert();
+  ASSERT_TRUE(shown) << "the run ended before its progress window showed";
+  EXPECT_EQ(file, QStringLiteral("z.txt"));
+  EXPECT_EQ(count, QStringLiteral("第 4001 个，共 4001 个"));
+}
+
 TEST_F(ConvertRunProgress, CancelStopsTheRunAtTheNextFile) {
   StartWith({{"a.txt", "a"}, {"b.txt", kUnicode}, {"c.txt", "c"}, {"d.txt", "d"}});
   form_->progress_timing = kAtOnce;
