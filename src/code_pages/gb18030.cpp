@@ -8,7 +8,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "code_pages/ascii_run.h"
 #include "code_pages/gb18030_rules.h"
+#include "code_pages/utf16_units.h"
 
 namespace code_pages {
 namespace {
@@ -16,21 +18,6 @@ namespace {
 using gb18030::IsDigit;
 using gb18030::IsLead;
 using gb18030::IsTrail;
-
-constexpr char16_t kReplacement = 0xFFFD;
-
-// Writes character (below 0x110000, no surrogate) as one unit or a pair; returns
-// how many.
-std::size_t Put(char32_t character, char16_t* output) {
-  if (character < 0x10000) {
-    output[0] = static_cast<char16_t>(character);
-    return 1;
-  }
-  character -= 0x10000;
-  output[0] = static_cast<char16_t>(0xD800 | character >> 10);
-  output[1] = static_cast<char16_t>(0xDC00 | (character & 0x3FF));
-  return 2;
-}
 
 // The character of a kTwoByteUnits entry, or 0 for none.
 char32_t TwoByteCharacter(char16_t entry) {
@@ -56,29 +43,6 @@ char32_t FourByteCharacter(std::uint32_t index) {
   return 0;
 }
 
-// Widens the run of ASCII bytes at the start of text (length > 0, text[0] ASCII)
-// into output; returns its length.
-std::size_t WidenAscii(const unsigned char* text, std::size_t length, char16_t* output) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  while (i + 16 <= length) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    if (high != 0) {
-      const std::size_t end = i + static_cast<unsigned>(std::countr_zero(high));
-      for (; i < end; ++i) output[i] = text[i];
-      return i;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i + 8), _mm_unpackhi_epi8(bytes, zero));
-    i += 16;
-  }
-#endif
-  for (; i < length && text[i] < 0x80; ++i) output[i] = text[i];
-  return i;
-}
-
 struct Step {
   std::size_t read;
   std::size_t written;
@@ -91,7 +55,7 @@ struct Step {
 // Reads nothing for a sequence that the end of text cuts off when last is false.
 Step DecodeOne(const unsigned char* text, std::size_t length, bool last, char16_t* output) {
   const auto replace = [output](std::size_t read) {
-    output[0] = kReplacement;
+    output[0] = kReplacementCharacter;
     return Step{read, 1, 1};
   };
   const auto cut = [&] { return last ? replace(length) : Step{0, 0, 0}; };
@@ -104,7 +68,7 @@ Step DecodeOne(const unsigned char* text, std::size_t length, bool last, char16_
       character = TwoByteCharacter(gb18030::kTwoByteUnits[gb18030::TwoByteEntry(text[0], second)]);
     }
     if (character == 0) return replace(second < 0x80 ? 1 : 2);
-    return {2, Put(character, output), 0};
+    return {2, PutCharacter(character, output), 0};
   }
   if (length < 3) return cut();
   if (!IsLead(text[2])) return replace(1);
@@ -113,7 +77,7 @@ Step DecodeOne(const unsigned char* text, std::size_t length, bool last, char16_
   const char32_t character =
       FourByteCharacter(gb18030::FourByteIndex(text[0], second, text[2], text[3]));
   if (character == 0) return replace(4);
-  return {4, Put(character, output), 0};
+  return {4, PutCharacter(character, output), 0};
 }
 
 }  // namespace
@@ -142,7 +106,7 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
     }
     if (i == length) break;
     if (in[i] < 0x80) {
-      const std::size_t ascii = WidenAscii(in + i, length - i, output + k);
+      const std::size_t ascii = WidenAsciiRun(in + i, length - i, output + k);
       i += ascii;
       k += ascii;
       continue;
@@ -162,10 +126,10 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
 Gb18030Progress DecodeGb18030Scalar(std::string_view text, bool last, char16_t* output) {
   Gb18030Progress progress;
   const auto put = [&](char32_t character) {
-    progress.written += Put(character, output + progress.written);
+    progress.written += PutCharacter(character, output + progress.written);
   };
   const auto replace = [&] {
-    output[progress.written++] = kReplacement;
+    output[progress.written++] = kReplacementCharacter;
     ++progress.replaced;
   };
   unsigned first = 0;

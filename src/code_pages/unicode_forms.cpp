@@ -8,53 +8,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "code_pages/ascii_run.h"
+#include "code_pages/utf16_units.h"
+
 namespace code_pages {
-namespace {
-
-constexpr char16_t kReplacementCharacter = 0xFFFD;
-
-constexpr bool IsHighSurrogate(unsigned unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
-constexpr bool IsLowSurrogate(unsigned unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
-
-// The run of ASCII bytes at text[i...], widened into output[k...]; returns its
-// length.
-std::size_t WidenAscii(const unsigned char* text, std::size_t length, char16_t* output) {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  while (i + 16 <= length) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-    const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(bytes));
-    if (high != 0) {
-      const unsigned ascii = static_cast<unsigned>(std::countr_zero(high));
-      for (unsigned j = 0; j < ascii; ++j) output[i + j] = text[i + j];
-      return i + ascii;
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(output + i + 8), _mm_unpackhi_epi8(bytes, zero));
-    i += 16;
-  }
-#endif
-  while (i < length && text[i] < 0x80) {
-    output[i] = text[i];
-    ++i;
-  }
-  return i;
-}
-
-// Writes code point (below 0x110000, no surrogate) as one unit or a pair.
-std::size_t PutCodePoint(std::uint32_t code_point, char16_t* output) {
-  if (code_point < 0x10000) {
-    output[0] = static_cast<char16_t>(code_point);
-    return 1;
-  }
-  code_point -= 0x10000;
-  output[0] = static_cast<char16_t>(0xD800 | code_point >> 10);
-  output[1] = static_cast<char16_t>(0xDC00 | (code_point & 0x3FF));
-  return 2;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 UnicodeProgress DecodeUtf8(std::string_view text, bool last, char16_t* output) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
@@ -64,7 +22,7 @@ UnicodeProgress DecodeUtf8(std::string_view text, bool last, char16_t* output) {
   std::size_t& k = progress.written;
   while (i < length) {
     if (in[i] < 0x80) {
-      const std::size_t run = WidenAscii(in + i, length - i, output + k);
+      const std::size_t run = WidenAsciiRun(in + i, length - i, output + k);
       i += run;
       k += run;
       continue;
@@ -113,7 +71,7 @@ UnicodeProgress DecodeUtf8(std::string_view text, bool last, char16_t* output) {
       output[k++] = kReplacementCharacter;
       ++progress.replaced;
     } else {
-      k += PutCodePoint(code_point, output + k);
+      k += PutCharacter(code_point, output + k);
     }
     i = j;
   }

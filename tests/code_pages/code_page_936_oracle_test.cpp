@@ -2,7 +2,6 @@
 // implementation of the same code page.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <optional>
@@ -12,31 +11,13 @@
 
 #include "code_pages/decode_helpers.h"
 #include "support/first_difference.h"
+#include "support/iconv_decoder.h"
 
 namespace {
 
-class Iconv {
+class Iconv : public test::IconvDecoder {
  public:
-  Iconv() : cd_(iconv_open("UTF-16LE", "CP936")) {
-    EXPECT_NE(cd_, reinterpret_cast<iconv_t>(-1)) << "glibc has no CP936 converter";
-  }
-  ~Iconv() { iconv_close(cd_); }
-  // The text's code units, or nothing when iconv does not map all of it.
-  std::optional<std::u16string> Convert(const std::string& text) {
-    std::vector<char> out(text.size() * 4 + 8);
-    char* in = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char* put = out.data();
-    std::size_t out_left = out.size();
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd_, &in, &in_left, &put, &out_left) == static_cast<std::size_t>(-1)) return {};
-    std::u16string units((out.size() - out_left) / 2, u'\0');
-    std::memcpy(units.data(), out.data(), units.size() * 2);
-    return units;
-  }
-
- private:
-  iconv_t cd_;
+  Iconv() : IconvDecoder("CP936") {}
 };
 
 // Every pair iconv maps; returns them for the long-text test.

@@ -5,7 +5,6 @@
 // DecodeGb18030Scalar, on random texts in one piece and in many.
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <cstring>
 #include <initializer_list>
@@ -19,6 +18,7 @@
 
 #include "code_pages/gb18030.h"
 #include "support/first_difference.h"
+#include "support/iconv_decoder.h"
 
 using namespace std::string_view_literals;
 
@@ -83,35 +83,16 @@ std::string Hex(std::string_view bytes) {
   return hex;
 }
 
-class Iconv {
+// What the decoders must give for one code: iconv's units, or one U+FFFD for
+// all its bytes when iconv refuses it.
+class Iconv : public test::IconvDecoder {
  public:
-  Iconv() : cd_(iconv_open("UTF-16LE", "GB18030")) {
-    EXPECT_NE(cd_, reinterpret_cast<iconv_t>(-1)) << "glibc has no GB18030 converter";
-  }
-  ~Iconv() { iconv_close(cd_); }
-  // The text's code units, or nothing when iconv does not map all of it.
-  std::optional<std::u16string> Convert(const std::string& text) {
-    std::vector<char> out(text.size() * 2 + 8);
-    char* in = const_cast<char*>(text.data());
-    std::size_t in_left = text.size();
-    char* put = out.data();
-    std::size_t out_left = out.size();
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd_, &in, &in_left, &put, &out_left) == static_cast<std::size_t>(-1)) return {};
-    std::u16string units((out.size() - out_left) / 2, u'\0');
-    std::memcpy(units.data(), out.data(), units.size() * 2);
-    return units;
-  }
-  // What the decoders must give for one code: iconv's units, or one U+FFFD for
-  // all its bytes when iconv refuses it.
+  Iconv() : IconvDecoder("GB18030") {}
   Decoded Expected(const std::string& code) {
     const auto units = Convert(code);
     if (!units) return {u"\uFFFD", {code.size(), 1, 1}};
     return {*units, {code.size(), units->size(), 0}};
   }
-
- private:
-  iconv_t cd_;
 };
 
 TEST(Gb18030, EveryTwoByteCodeAsIconv) {

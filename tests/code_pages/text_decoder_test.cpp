@@ -11,6 +11,7 @@
 
 #include "code_pages/text_decoder.h"
 #include "support/first_difference.h"
+#include "support/iconv_decoder.h"
 
 namespace {
 
@@ -32,10 +33,7 @@ std::string Iconv(const char* to, const std::string& text) {
 }
 
 std::u16string Utf16(const std::string& text) {
-  const std::string bytes = Iconv("UTF-16LE", text);
-  std::u16string units(bytes.size() / 2, u'\0');
-  std::memcpy(units.data(), bytes.data(), bytes.size());
-  return units;
+  return test::IconvDecoder("UTF-8").Convert(text).value_or(u"<iconv refused it>");
 }
 
 struct EncodingCase {
