@@ -64,7 +64,8 @@ std::size_t DecodeToUtf16(code_pages::Encoding encoding, std::string_view text, 
   while (at < text.size()) {
     const std::string_view block = text.substr(at, kBlock);
     const bool last = at + block.size() == text.size();
-    const code_pages::Decoded decoded = code_pages::DecodeText(encoding, block, last, units + written);
+    const code_pages::Decoded decoded =
+        code_pages::DecodeText(encoding, block, last, units + written);
     at += decoded.read;
     written += decoded.written;
   }
@@ -73,8 +74,8 @@ std::size_t DecodeToUtf16(code_pages::Encoding encoding, std::string_view text, 
 
 // The same through one block of units, which EncodeUtf8 writes into bytes.
 // Returns the bytes written.
-std::size_t DecodeToUtf8(code_pages::Encoding encoding, std::string_view text, char16_t* block_units,
-                         char* bytes) {
+std::size_t DecodeToUtf8(code_pages::Encoding encoding, std::string_view text,
+                         char16_t* block_units, char* bytes) {
   std::size_t at = 0;
   std::size_t written = 0;
   while (at < text.size()) {
