@@ -123,6 +123,20 @@ TEST(Faults, AFolderReachedThroughALinkTooIsWrittenUnderItsOwnName) {
   EXPECT_EQ(paths, (std::vector<std::string>{"more/", "more/b.txt", "歌词/", "歌词/a.txt"}));
 }
 
+// A link to a file outside SOURCE is followed, as the panel lists it; a private
+// file stays private in its conversion.
+TEST(Faults, ALinkToAPrivateFileOutsideSourceGivesAPrivateFile) {
+  test::TempDir dir;
+  test::WriteTree(dir.path(), {{"secret/key.txt", "k"}, {"src/a.txt", "a"}});
+  ASSERT_EQ(::chmod((dir / "secret/key.txt").c_str(), 0600), 0);
+  ASSERT_EQ(::symlink("../secret/key.txt", (dir / "src/key.txt").c_str()), 0);
+  const Finished run = RunConvert({dir / "src", dir / "out"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  struct stat converted;
+  ASSERT_EQ(::stat((dir / "out/key.txt").c_str(), &converted), 0);
+  EXPECT_EQ(converted.st_mode & 0777, 0600u);
+}
+
 // A folder deeper than PATH_MAX cannot be walked by its path: it fails, named,
 // in the run and in the dry run, instead of being left out in silence.
 TEST(Faults, AFolderTooDeepToWalkIsAFailure) {
