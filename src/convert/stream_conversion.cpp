@@ -242,7 +242,7 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
       written = write(reinterpret_cast<const char*>(units.get()),
                       (first_unit + count) * sizeof(char16_t));
     } else {
-      std::memcpy(encoded.get(), mark.data(), mark.size());
+      if (!mark.empty()) std::memcpy(encoded.get(), mark.data(), mark.size());
       const std::size_t length =
           Encode(conversion.to, units.get(), count, encoded.get() + mark.size());
       written = write(encoded.get(), mark.size() + length);
@@ -258,7 +258,7 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
     std::size_t used;  // bytes of text converted and written
     if (const std::size_t unchanged =
             PassesThrough(form.encoding, conversion.to) ? Unchanged(text, end) : 0) {
-      std::memcpy(encoded.get(), mark.data(), mark.size());
+      if (!mark.empty()) std::memcpy(encoded.get(), mark.data(), mark.size());
       std::memcpy(encoded.get() + mark.size(), text.data(), unchanged);
       const Outcome written = write(encoded.get(), mark.size() + unchanged);
       if (!written.Written()) return written;

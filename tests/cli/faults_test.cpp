@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "cli_support.h"
@@ -47,10 +48,14 @@ TEST(Faults, ThreadsThatCannotStartLeaveTheWorkToTheOthers) {
   test::WriteTree(work, {{"src/a.txt", "a"}, {"src/b.txt", "b"}, {"src/c.txt", "c"}});
   ::chmod(dir.path().c_str(), 0755);
   for (const std::string& folder : {work, work + "/src"}) ::chmod(folder.c_str(), 0777);
+  // Under AddressSanitizer, its leak check at the end needs a thread of its own.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options =
+      "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
   const Finished run = test::RunProgram(
-      "/usr/bin/prlimit",
-      {"--nproc=1:1", "setpriv", "--reuid=64123", "--regid=64123", "--clear-groups",
-       test::ConvertProgram(), "-j", "4", "--progress", work + "/src", work + "/out"});
+      "/usr/bin/prlimit", {"--nproc=1:1", "setpriv", "--reuid=64123", "--regid=64123",
+                           "--clear-groups", "env", asan_options, test::ConvertProgram(), "-j", "4",
+                           "--progress", work + "/src", work + "/out"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(test::ListDirectory(work + "/out"), "a.txt b.txt c.txt");
 }
