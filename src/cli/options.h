@@ -24,7 +24,8 @@ struct Options {
   bool quiet = false;
   bool force = false;  // UTF-16 onto a terminal all the same
   ProgressMode progress = ProgressMode::kWhenTerminal;
-  convert::Conversion conversion;  // -f, -t and --strict
+  // -f, -t and --strict; what was replaced is always counted and named.
+  convert::Conversion conversion{.count_replaced = true};
 
   // The mask that selects a folder's files: --mask, -a, or the text files' mask.
   std::string FileMask() const;

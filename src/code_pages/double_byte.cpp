@@ -131,6 +131,15 @@ Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text) {
   });
 }
 
+bool HasReplaced(DoubleByteCodePage code_page, std::string_view text) {
+#if QUILLMERE_KERNELS_X86
+  if (code_page == DoubleByteCodePage::k936) {
+    return kernels::HasReplacedSse2936(Bytes(text), text.size());
+  }
+#endif
+  return CountReplaced(code_page, text).units > 0;
+}
+
 char16_t DefaultUnit(DoubleByteCodePage code_page) {
   return WithRules(code_page, [](auto rules) { return decltype(rules)::kDefault; });
 }

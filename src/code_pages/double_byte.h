@@ -53,6 +53,9 @@ struct Replaced {
 };
 Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text);
 
+// CountReplaced(code_page, text).units > 0, far faster for code page 936 on x86.
+bool HasReplaced(DoubleByteCodePage code_page, std::string_view text);
+
 // The unit that stands for what does not map: U+30FB for 932, U+003F for the others.
 char16_t DefaultUnit(DoubleByteCodePage code_page);
 

@@ -76,6 +76,11 @@ DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* o
 template <typename CodePage>
 std::size_t CountSse2(const unsigned char* in, std::size_t length);
 
+// Whether code page 936 text (from the start of a unit) has a unit that stands
+// for no character, 64 bytes at a time: a pair whose second byte cannot follow
+// a lead byte (every other pair maps), or a lead byte alone.
+bool HasReplacedSse2936(const unsigned char* in, std::size_t length);
+
 // Up to 512 bytes at a time, with SSSE3's byte shuffle.
 template <typename CodePage>
 DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* out,

@@ -62,6 +62,47 @@ struct Counted {
 
 }  // namespace
 
+bool HasReplacedSse2936(const unsigned char* in, std::size_t length) {
+  using CodePage = CodePage936;
+  std::size_t i = 0;
+  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
+  const __m128i zero = _mm_setzero_si128();
+  while (length - i > kBlock) {
+    const unsigned char* p = in + i;
+    PrefetchAhead(p);
+    __m128i bytes[4], next[4];
+    for (int part = 0; part < 4; ++part) {
+      bytes[part] = Load(p + 16 * part);
+      next[part] = Load(p + 16 * part + 1);
+    }
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(bytes[0], bytes[1]), _mm_or_si128(bytes[2], bytes[3]));
+    if (_mm_movemask_epi8(any) == 0) {  // ASCII: no lead byte, and no trail byte after this
+      carry = 0;
+      i += kBlock;
+      continue;
+    }
+    const auto mask_of = [&](auto test) { return Mask(test(0), test(1), test(2), test(3)); };
+    const std::uint64_t leads = mask_of([&](int k) { return Leads<CodePage>(bytes[k]); });
+    const std::uint64_t next_zero = mask_of([&](int k) { return _mm_cmpeq_epi8(next[k], zero); });
+    // 40-7E and 80-FE: every pair of such a trail byte maps in code page 936.
+    const std::uint64_t trail = mask_of([&](int k) {
+      return _mm_or_si128(InRange<LeadRange{0x40, 0x7E}>(next[k]),
+                          InRange<LeadRange{0x80, 0xFE}>(next[k]));
+    });
+    const std::uint64_t starts = PairStarts(leads & ~next_zero & ~carry);
+    const std::uint64_t unit_starts = ~(starts << 1 | carry);
+    const std::uint64_t lone_leads = leads & unit_starts & ~starts;  // before 00
+    if ((lone_leads | (starts & ~trail)) != 0) return true;
+    carry = starts >> 63;
+    i += kBlock;
+  }
+  i += carry;
+  return CountReplaced(DoubleByteCodePage::k936,
+                       std::string_view(reinterpret_cast<const char*>(in + i), length - i))
+             .units > 0;
+}
+
 template <typename CodePage>
 DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* out,
                         std::size_t capacity) {

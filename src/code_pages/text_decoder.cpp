@@ -33,11 +33,13 @@ bool Holds(const char16_t* units, std::size_t count, char16_t unit) {
 }
 
 Decoded DecodeDoubleByte(DoubleByteCodePage code_page, std::string_view text, bool last,
-                         char16_t* output) {
+                         char16_t* output, bool count_replaced) {
   const std::string_view ready = text.substr(0, last ? text.size() : Decodable(code_page, text));
   const DecodeProgress progress = code_pages::DecodeSome(code_page, ready, output, ready.size());
   Decoded decoded{progress.read, progress.written, 0, 0};
-  if (Holds(output, progress.written, DefaultUnit(code_page))) {
+  // Most text that holds the default character ("?") holds it as text.
+  if (count_replaced && Holds(output, progress.written, DefaultUnit(code_page)) &&
+      HasReplaced(code_page, ready)) {
     const Replaced replaced = CountReplaced(code_page, ready);
     decoded.replaced = replaced.units;
     // Only code page 936 text may be GB18030 in fact.
@@ -55,16 +57,17 @@ Decoded From(const Progress& progress) {
 
 }  // namespace
 
-Decoded DecodeText(Encoding encoding, std::string_view text, bool last, char16_t* output) {
+Decoded DecodeText(Encoding encoding, std::string_view text, bool last, char16_t* output,
+                   bool count_replaced) {
   switch (encoding) {
     case Encoding::kCp936:
-      return DecodeDoubleByte(DoubleByteCodePage::k936, text, last, output);
+      return DecodeDoubleByte(DoubleByteCodePage::k936, text, last, output, count_replaced);
     case Encoding::kCp950:
-      return DecodeDoubleByte(DoubleByteCodePage::k950, text, last, output);
+      return DecodeDoubleByte(DoubleByteCodePage::k950, text, last, output, count_replaced);
     case Encoding::kCp932:
-      return DecodeDoubleByte(DoubleByteCodePage::k932, text, last, output);
+      return DecodeDoubleByte(DoubleByteCodePage::k932, text, last, output, count_replaced);
     case Encoding::kCp949:
-      return DecodeDoubleByte(DoubleByteCodePage::k949, text, last, output);
+      return DecodeDoubleByte(DoubleByteCodePage::k949, text, last, output, count_replaced);
     case Encoding::kGb18030:
       return From(DecodeGb18030(text, last, output));
     case Encoding::kUtf8:

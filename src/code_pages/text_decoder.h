@@ -22,7 +22,11 @@ struct Decoded {
 
 // Decodes text, which begins at a character, into output, which has room for
 // text.size() units. When last is false, a character that the end of text cuts
-// off is left unread (at most 3 bytes), to begin the next block.
-Decoded DecodeText(Encoding encoding, std::string_view text, bool last, char16_t* output);
+// off is left unread (at most 3 bytes), to begin the next block. With
+// count_replaced false, a code page's replaced units are not counted (0): for a
+// double-byte code page whose text holds its default character as text ("?"),
+// counting them means walking the block a second time.
+Decoded DecodeText(Encoding encoding, std::string_view text, bool last, char16_t* output,
+                   bool count_replaced = true);
 
 }  // namespace code_pages

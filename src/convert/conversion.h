@@ -13,6 +13,11 @@ struct Conversion {
   code_pages::OutputForm to = code_pages::OutputForm::kUtf16Le;
   // A text with bytes its encoding does not map fails instead (Status::kUnmappable).
   bool strict = false;
+  // The outcome counts the units written for bytes the encoding does not map
+  // (always with strict). Off by default: counting them costs a code page's
+  // text that holds its default character ("?") a second walk of each block,
+  // and the window has no use for the count.
+  bool count_replaced = false;
 };
 
 }  // namespace convert

@@ -266,7 +266,8 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
       used = unchanged;
     } else {
       char16_t* const put = units.get() + first_unit;
-      const code_pages::Decoded decoded = code_pages::DecodeText(form.encoding, text, end, put);
+      const code_pages::Decoded decoded = code_pages::DecodeText(
+          form.encoding, text, end, put, conversion.count_replaced || conversion.strict);
       if (conversion.strict && decoded.replaced > 0) {
         const code_pages::Decoded clean = CleanPrefix(form.encoding, text, put);
         const Outcome written = write_units(clean.written);

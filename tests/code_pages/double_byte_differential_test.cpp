@@ -20,6 +20,7 @@
 
 #include "code_pages/double_byte.h"
 #include "code_pages/double_byte_kernels.h"
+#include "code_pages/double_byte_table.h"
 #include "support/first_difference.h"
 #include "support/reference_units.h"
 
@@ -267,6 +268,33 @@ INSTANTIATE_TEST_SUITE_P(CodePages, Differential,
                          ::testing::Values(DoubleByteCodePage::k932, DoubleByteCodePage::k936,
                                            DoubleByteCodePage::k949, DoubleByteCodePage::k950),
                          CodePageName);
+
+// The fast answer to whether code page 936 text has a replaced unit, against
+// the count, on every kind of text and length (a replacement near the end of a
+// block or of the text included).
+TEST(CodePage936Differential, HasReplacedAsTheCountSays) {
+  std::mt19937 random(9360);
+  for (const Mix mix : kMixes) {
+    for (std::size_t length = 0; length <= kMaxLength; ++length) {
+      for (int round = 0; round < 8; ++round) {
+        std::string text = RandomText(mix, length, random);
+        // Mostly text without one, so that both answers are tried.
+        if (round % 2 == 0) {
+          for (char& c : text) {
+            if (c == '\0' || static_cast<unsigned char>(c) < 0x40) c = 'a';
+          }
+          if (!text.empty() && code_pages::IsLead<code_pages::CodePage936>(
+                                   static_cast<unsigned char>(text.back()))) {
+            text.back() = 'b';
+          }
+        }
+        const bool counted = code_pages::CountReplaced(DoubleByteCodePage::k936, text).units > 0;
+        ASSERT_EQ(code_pages::HasReplaced(DoubleByteCodePage::k936, text), counted)
+            << "mix " << static_cast<int>(mix) << " length " << length;
+      }
+    }
+  }
+}
 
 TEST(CodePage936Differential, NoCapacityOrNoOutput) {
   char16_t out[4] = {kGuard, kGuard, kGuard, kGuard};
