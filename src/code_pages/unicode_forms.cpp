@@ -28,6 +28,18 @@ UnicodeProgress DecodeUtf8(std::string_view text, bool last, char16_t* output) {
       k += run;
       continue;
     }
+    // Runs of characters of three bytes, most CJK text, without the general
+    // path's bounds: E1-EC and EE-EF take any two continuation bytes.
+    while (i + 2 < length) {
+      const unsigned first = in[i];
+      if (first < 0xE1 || first > 0xEF || first == 0xED) break;
+      const unsigned second = in[i + 1], third = in[i + 2];
+      if (((second & 0xC0) != 0x80) | ((third & 0xC0) != 0x80)) break;
+      output[k++] =
+          static_cast<char16_t>((first & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
+      i += 3;
+    }
+    if (i == length || in[i] < 0x80) continue;
     const unsigned lead = in[i];
     std::size_t needed;
     std::uint32_t code_point;
@@ -91,6 +103,14 @@ std::size_t ValidUtf8Length(std::string_view text) {
     }
     if (i == length) break;
 #endif
+    // Runs of characters of three bytes, as DecodeUtf8 takes them.
+    while (i + 2 < length) {
+      const unsigned first = in[i];
+      if (first < 0xE1 || first > 0xEF || first == 0xED) break;
+      if (((in[i + 1] & 0xC0) != 0x80) | ((in[i + 2] & 0xC0) != 0x80)) break;
+      i += 3;
+    }
+    if (i == length) break;
     const unsigned lead = in[i];
     if (lead < 0x80) {
       ++i;

@@ -79,6 +79,37 @@ TEST(Utf8, AsIcuReadsItOnRandomBrokenText) {
     ASSERT_EQ(ours, IcuDecode("UTF-8", bytes)) << testing::PrintToString(bytes);
     std::u16string units(bytes.size(), u'\0');
     EXPECT_EQ(DecodeUtf8(bytes, true, units.data()).replaced, Replacements(ours));
+    // The valid start is valid, and what follows it begins with what is replaced.
+    const std::size_t valid = code_pages::ValidUtf8Length(bytes);
+    ASSERT_EQ(Replacements(Whole(DecodeUtf8, bytes.substr(0, valid))), 0u);
+    if (valid < bytes.size()) {
+      ASSERT_EQ(Whole(DecodeUtf8, bytes.substr(valid)).front(), u'\uFFFD')
+          << testing::PrintToString(bytes);
+    }
+  }
+}
+
+// Long runs of three-byte characters (the fast path) broken at random places.
+TEST(Utf8, RunsOfThreeByteCharactersAsIcuReadsThem) {
+  std::mt19937 random(3);
+  for (int round = 0; round < 500; ++round) {
+    std::string bytes;
+    while (bytes.size() < 200) {
+      const unsigned c = 0x800 + random() % (0x10000 - 0x800);
+      if (random() % 50 == 0) {
+        bytes.push_back(static_cast<char>(0x80 + random() % 0x80));  // a stray byte
+      } else if (c < 0xD800 || c > 0xDFFF) {
+        bytes += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                  static_cast<char>(0x80 | (c & 0x3F))};
+      }
+    }
+    bytes.resize(bytes.size() - random() % 3);  // perhaps a character cut off
+    ASSERT_EQ(Whole(DecodeUtf8, bytes), IcuDecode("UTF-8", bytes)) << testing::PrintToString(bytes);
+    const std::size_t valid = code_pages::ValidUtf8Length(bytes);
+    ASSERT_EQ(Replacements(Whole(DecodeUtf8, bytes.substr(0, valid))), 0u);
+    if (valid < bytes.size()) {
+      ASSERT_EQ(Whole(DecodeUtf8, bytes.substr(valid)).front(), u'\uFFFD');
+    }
   }
 }
 
