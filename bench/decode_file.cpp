@@ -7,7 +7,8 @@
 // utf-8, ...), FORM utf-16le or utf-8. The whole file is decoded with DecodeText
 // in blocks of 256 KiB, each block going on from where the one before stopped
 // and the final one last, into one output buffer the size of the whole result;
-// for utf-8 each block's units are then written as UTF-8 by EncodeUtf8. This is
+// for utf-8 each block's units are then written as UTF-8 by EncodeUtf8 (UTF-8
+// text itself is checked and copied through, as the filter does). This is
 // repeated for about a second and the best pass is printed, in MB (10^6 bytes)
 // of input per second. With --widen a second figure follows: the same bytes
 // widened to 16 bits one by one into the same buffer, as fast as memory lets
@@ -72,8 +73,9 @@ std::size_t DecodeToUtf16(code_pages::Encoding encoding, std::string_view text, 
   return written;
 }
 
-// The same through one block of units, which EncodeUtf8 writes into bytes.
-// Returns the bytes written.
+// The same through one block of units, which EncodeUtf8 writes into bytes;
+// UTF-8 is checked and copied through, as the filter writes it. Returns the
+// bytes written.
 std::size_t DecodeToUtf8(code_pages::Encoding encoding, std::string_view text,
                          char16_t* block_units, char* bytes) {
   std::size_t at = 0;
@@ -81,6 +83,15 @@ std::size_t DecodeToUtf8(code_pages::Encoding encoding, std::string_view text,
   while (at < text.size()) {
     const std::string_view block = text.substr(at, kBlock);
     const bool last = at + block.size() == text.size();
+    if (encoding == code_pages::Encoding::kUtf8) {
+      const std::size_t valid = code_pages::ValidUtf8Length(block);
+      if (valid == block.size() || (!last && block.size() - valid <= 3)) {
+        std::memcpy(bytes + written, block.data(), valid);
+        at += valid;
+        written += valid;
+        continue;
+      }
+    }
     const code_pages::Decoded decoded = code_pages::DecodeText(encoding, block, last, block_units);
     at += decoded.read;
     written += code_pages::EncodeUtf8(block_units, decoded.written, bytes + written);
