@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <optional>
 #include <vector>
 
 #include "cli/texts.h"
@@ -74,16 +75,18 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     parsed.error = Describe(error);
     return parsed;
   }
+  const std::optional<code_pages::Encoding> encoding = code_pages::FindEncoding(from);
+  const std::optional<code_pages::OutputForm> form = code_pages::FindOutputForm(to);
   if (help) {
     parsed.action = ParsedArguments::Action::kHelp;
   } else if (version) {
     parsed.action = ParsedArguments::Action::kVersion;
   } else if (list) {
     parsed.action = ParsedArguments::Action::kList;
-  } else if (from_option->count() > 0 && !code_pages::FindEncoding(from)) {
+  } else if (from_option->count() > 0 && !encoding) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = text::kUnknownEncoding + from;
-  } else if (to_option->count() > 0 && !code_pages::FindOutputForm(to)) {
+  } else if (to_option->count() > 0 && !form) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = text::kUnknownForm + to;
   } else if (paths.size() != 2) {
@@ -92,8 +95,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   } else {
     options.source = paths[0];
     options.destination = paths[1];
-    if (from_option->count() > 0) options.conversion.from = *code_pages::FindEncoding(from);
-    if (to_option->count() > 0) options.conversion.to = *code_pages::FindOutputForm(to);
+    if (encoding) options.conversion.from = *encoding;
+    if (form) options.conversion.to = *form;
     if (progress_flag->count() > 0) {
       options.progress = progress ? ProgressMode::kAlways : ProgressMode::kNever;
     }

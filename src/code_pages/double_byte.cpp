@@ -2,6 +2,7 @@
 
 #include "code_pages/double_byte_kernels.h"
 #include "code_pages/double_byte_table.h"
+#include "code_pages/gb18030_rules.h"
 
 namespace code_pages {
 namespace {
@@ -47,8 +48,6 @@ std::size_t DecodeScalarWith(const unsigned char* in, std::size_t length, char16
   return written;
 }
 
-constexpr bool IsDigit(unsigned byte) { return byte >= 0x30 && byte <= 0x39; }
-
 template <typename CodePage>
 Replaced CountReplacedWith(const unsigned char* in, std::size_t length) {
   Replaced replaced;
@@ -71,8 +70,8 @@ Replaced CountReplacedWith(const unsigned char* in, std::size_t length) {
     }
     if (unmapped) {
       ++replaced.units;
-      if (IsDigit(in[i + 1]) && i + 3 < length && IsLead<CodePage>(in[i + 2]) &&
-          IsDigit(in[i + 3])) {
+      if (gb18030::IsDigit(in[i + 1]) && i + 3 < length && IsLead<CodePage>(in[i + 2]) &&
+          gb18030::IsDigit(in[i + 3])) {
         ++replaced.four_byte_sequences;
         ++replaced.units;  // the second pair of the four bytes
         i += 2;

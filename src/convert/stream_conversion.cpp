@@ -258,11 +258,11 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
     std::size_t used;  // bytes of text converted and written
     if (const std::size_t unchanged =
             PassesThrough(form.encoding, conversion.to) ? Unchanged(text, end) : 0) {
-      if (!mark.empty()) std::memcpy(encoded.get(), mark.data(), mark.size());
-      std::memcpy(encoded.get() + mark.size(), text.data(), unchanged);
-      const Outcome written = write(encoded.get(), mark.size() + unchanged);
-      if (!written.Written()) return written;
+      // Written from where it was read: only a mark (the first block's) goes first.
+      Outcome written = mark.empty() ? Outcome{} : write(mark.data(), mark.size());
       mark = {};
+      if (written.Written()) written = write(text.data(), unchanged);
+      if (!written.Written()) return written;
       used = unchanged;
     } else {
       char16_t* const put = units.get() + first_unit;

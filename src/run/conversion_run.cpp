@@ -102,13 +102,17 @@ std::string ConversionRun::Probe(const std::string& source_folder) {
   struct stat status;
   destination_is_source_ = ::lstat(listing::JoinPath(source_folder, *name).c_str(), &status) == 0;
   ignores_case_ = FindsInCapitals(destination_folder_fd_, *name);
-  const std::string mirrors = destination_is_source_ ? std::string() : MirroredSourceFolder(*name);
+  const std::string mirrors = destination_is_source_
+                                  ? std::string()
+                                  : MirroredSourceFolder(*name, listing::CleanPath(source_folder));
   ::unlinkat(destination_folder_fd_, name->c_str(), 0);
   return mirrors;
 }
 
-std::string ConversionRun::MirroredSourceFolder(const std::string& name) const {
+std::string ConversionRun::MirroredSourceFolder(const std::string& name,
+                                                const std::string& looked_in) const {
   for (const std::string& folder : source_folders_) {
+    if (folder == looked_in) continue;
     struct stat status;
     if (::lstat(listing::JoinPath(folder, name).c_str(), &status) == 0) return folder;
   }
@@ -127,7 +131,7 @@ ConversionRun::FolderRule ConversionRun::RuleOf(const std::string& folder) {
     if (folder_fd >= 0) {
       if (const std::optional<std::string> name = MakeProbe(folder_fd)) {
         rule.folds_case = ignores_case_ || FindsInCapitals(folder_fd, *name);
-        rule.mirrors = MirroredSourceFolder(*name);
+        rule.mirrors = MirroredSourceFolder(*name, {});
         ::unlinkat(folder_fd, name->c_str(), 0);
       }
       ::close(folder_fd);

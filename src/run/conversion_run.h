@@ -104,8 +104,9 @@ class ConversionRun final : public convert::DestinationClaims {
   // folder's file system has the same rule; any other (a subfolder that is a
   // link to, or a mount of, another file system) is probed once.
   FolderRule RuleOf(const std::string& folder);
-  // The source folder in which the probe called name shows up, or empty.
-  std::string MirroredSourceFolder(const std::string& name) const;
+  // The source folder in which the probe called name shows up, or empty;
+  // looked_in, a folder already looked in, is not looked in again.
+  std::string MirroredSourceFolder(const std::string& name, const std::string& looked_in) const;
   std::u32string NameKey(const std::string& destination) const;
   std::u32string Key(std::string_view name) const;  // letter case folded when it is ignored
 
