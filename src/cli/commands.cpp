@@ -23,6 +23,7 @@ unsigned OnlineProcessors() {
 }  // namespace
 
 int RunCommand(const Options& options, Console& console) {
+  if (options.in_place) return ConvertInPlace(options, console);
   if (options.source == "-") return ConvertStandardInput(options, console);
   struct stat status;
   if (::stat(options.source.c_str(), &status) != 0) {

@@ -15,6 +15,9 @@ int RunCommand(const Options& options, Console& console);
 int ConvertFolder(const Options& options, Console& console);
 // SOURCE a file: into DEST, DEST/NAME when DEST is a folder, or standard output.
 int ConvertOneFile(const Options& options, Console& console);
+// --in-place: every SOURCE converted where it is, or with --undo put back
+// from its backup.
+int ConvertInPlace(const Options& options, Console& console);
 // SOURCE "-": standard input into standard output or the file DEST.
 int ConvertStandardInput(const Options& options, Console& console);
 

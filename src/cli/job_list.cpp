@@ -27,6 +27,7 @@ class Walker {
   }
 
   void AddFiles(const std::string& source, const std::string& destination) {
+    list_.folders.push_back(source);
     for (const std::string& name : listing::ListFiles(source, mask_)) {
       FileJob job{listing::JoinPath(source, name), listing::JoinPath(destination, name),
                   destination, 0};

@@ -18,6 +18,7 @@ struct FileJob {
 struct JobList {
   std::vector<FileJob> jobs;
   std::vector<std::string> unreadable;  // folders of the walk that could not be listed
+  std::vector<std::string> folders;     // the folders listed, in the order of the walk
 };
 
 // The files of source_folder that mask selects, as the source panel lists them,

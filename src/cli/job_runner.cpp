@@ -1,49 +1,24 @@
 #include "cli/job_runner.h"
-#include "cli/exit_status.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "cli/exit_status.h"
 #include "cli/interrupt.h"
+#include "cli/job_observer.h"
+#include "cli/job_pool.h"
 #include "cli/outcome_message.h"
 #include "cli/texts.h"
 #include "cli/unicode_check.h"
 #include "convert/notices.h"
-#include "convert/observer.h"
 #include "run/conversion_run.h"
 
 namespace cli {
-namespace {
-
-// One job's conversion as it goes: its bytes into the progress line, and a
-// stop signal ending it at once.
-class JobObserver final : public convert::Observer {
- public:
-  explicit JobObserver(ProgressMeter& meter) : meter_(meter) {}
-  bool Continue(std::uint64_t bytes_done, std::uint64_t) override {
-    if (bytes_done > reported_) {
-      meter_.AddBytes(bytes_done - reported_);
-      reported_ = bytes_done;
-    }
-    return !StopRequested();
-  }
-  std::uint64_t reported() const { return reported_; }
-
- private:
-  ProgressMeter& meter_;
-  std::uint64_t reported_ = 0;  // bytes already counted in the meter
-};
-
-}  // namespace
 
 JobRunner::JobRunner(Console& console, const RunSettings& settings)
     : console_(console), settings_(settings) {}
@@ -151,48 +126,13 @@ bool JobRunner::End(std::size_t jobs) {
 void JobRunner::ConvertAll(const std::vector<FileJob>& jobs) {
   // Jobs with the same destination (a file listed once per matching pattern)
   // run one after the other, in the listed order: each waits for the one before.
-  constexpr std::size_t kNone = SIZE_MAX;
-  std::vector<std::size_t> previous(jobs.size(), kNone);
-  {
-    std::unordered_map<std::string_view, std::size_t> last;
-    for (std::size_t i = 0; i < jobs.size(); ++i) {
-      const auto [entry, first] = last.try_emplace(jobs[i].destination, i);
-      if (!first) previous[i] = std::exchange(entry->second, i);
-    }
+  std::vector<std::size_t> previous(jobs.size(), kNoJob);
+  std::unordered_map<std::string_view, std::size_t> last;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const auto [entry, first] = last.try_emplace(jobs[i].destination, i);
+    if (!first) previous[i] = std::exchange(entry->second, i);
   }
-  std::vector<bool> finished(jobs.size(), false);
-  std::mutex finished_mutex;
-  std::condition_variable finished_changed;
-  std::atomic<std::size_t> next{0};
-
-  auto work = [&] {
-    while (!StopRequested()) {
-      const std::size_t i = next++;
-      if (i >= jobs.size()) return;
-      if (previous[i] != kNone) {
-        std::unique_lock lock(finished_mutex);
-        finished_changed.wait(lock, [&] { return finished[previous[i]]; });
-      }
-      if (!StopRequested()) ConvertOne(jobs[i]);
-      {
-        const std::lock_guard lock(finished_mutex);
-        finished[i] = true;
-      }
-      finished_changed.notify_all();
-    }
-  };
-
-  const std::size_t threads = std::min<std::size_t>(std::max(settings_.jobs, 1u), jobs.size());
-  std::vector<std::thread> helpers;
-  for (std::size_t i = 1; i < threads; ++i) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: the ones started do the work
-    }
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  RunJobs(jobs.size(), settings_.jobs, previous, [&](std::size_t i) { ConvertOne(jobs[i]); });
 }
 
 }  // namespace cli

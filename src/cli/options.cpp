@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "cli/texts.h"
@@ -25,6 +26,64 @@ std::string Describe(const CLI::ParseError& error) {
     return head + " 的值必须是正整数";
   }
   return "参数有误: " + what;
+}
+
+// Takes --backup and --backup=CONTROL out of the arguments, as getopt reads an
+// optional value: only after "=", so that "--backup DIR" leaves DIR a SOURCE.
+// Returns the arguments left, for CLI11 (in reverse order, as it takes them).
+std::vector<std::string> TakeBackupOption(int argc, char** argv,
+                                          std::optional<std::string>& given) {
+  std::vector<std::string> rest;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (!options_end && argument == "--backup") {
+      given = "";
+    } else if (!options_end && argument.starts_with("--backup=")) {
+      given = std::string(argument.substr(9));
+      if (given->empty()) given = "=";  // an empty control is no control
+    } else {
+      options_end = options_end || argument == "--";
+      rest.emplace_back(argument);
+    }
+  }
+  return {rest.rbegin(), rest.rend()};
+}
+
+// --in-place, --undo, --backup and --suffix into options: an empty string, or
+// what is wrong with them.
+std::string ReadInPlace(const std::optional<std::string>& backup,
+                        const std::optional<std::string>& suffix,
+                        const std::vector<std::string>& paths, Options& options) {
+  if (suffix && (suffix->empty() || suffix->find('/') != std::string::npos)) {
+    return "--suffix 的值不能为空，也不能含 /: " + *suffix;
+  }
+  options.backup_suffix = suffix ? *suffix : convert::DefaultBackupSuffix();
+  if (backup && !backup->empty()) {
+    const std::optional<convert::BackupControl> control = convert::FindBackupControl(*backup);
+    if (!control) {
+      return "--backup 的值无效（none、off、simple、never、existing、nil、numbered、t）: " +
+             *backup;
+    }
+    options.backup = *control;
+  } else if (backup || suffix) {
+    // --suffix alone makes backups too, as it does for cp.
+    options.backup = convert::DefaultBackupControl();
+  }
+  if (!options.in_place) {
+    if (options.undo) return "--undo 只能与 --in-place 一起使用";
+    if (backup || suffix) return "--backup 与 --suffix 只能与 --in-place 一起使用";
+    return {};
+  }
+  if (paths.empty()) return "--in-place 需要至少一个 SOURCE";
+  for (const std::string& path : paths) {
+    if (path == "-") return "--in-place 不能与 - 一起使用";
+  }
+  if (options.undo && !backup && !suffix) options.backup = convert::DefaultBackupControl();
+  if (options.undo && options.backup == convert::BackupControl::kNone) {
+    return "--undo 需要备份（--backup 不能为 none）";
+  }
+  return {};
 }
 
 }  // namespace
@@ -53,6 +112,10 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   CLI::Option* to_option = app.add_option("-t,--to-code", to);
   app.add_flag("--strict", options.conversion.strict);
   app.add_flag("--force", options.force);
+  app.add_flag("--in-place", options.in_place);
+  app.add_flag("--undo", options.undo);
+  std::optional<std::string> suffix;
+  app.add_option("-S,--suffix", suffix);
   app.add_flag("-r,--recursive", options.recursive);
   app.add_option("-j,--jobs", options.jobs)->check(CLI::PositiveNumber);
   CLI::Option* mask = app.add_option("--mask", options.mask);
@@ -68,8 +131,10 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   progress_flag->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("paths", paths);
 
+  std::optional<std::string> backup;
   try {
-    app.parse(argc, argv);
+    std::vector<std::string> arguments = TakeBackupOption(argc, argv, backup);
+    app.parse(arguments);
   } catch (const CLI::ParseError& error) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = Describe(error);
@@ -89,12 +154,20 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   } else if (to_option->count() > 0 && !form) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = text::kUnknownForm + to;
-  } else if (paths.size() != 2) {
+  } else if (const std::string error = ReadInPlace(backup, suffix, paths, options);
+             !error.empty()) {
+    parsed.action = ParsedArguments::Action::kUsageError;
+    parsed.error = error;
+  } else if (!options.in_place && paths.size() != 2) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = paths.size() < 2 ? "需要 SOURCE 和 DEST 两个参数" : "多余的参数: " + paths[2];
   } else {
-    options.source = paths[0];
-    options.destination = paths[1];
+    if (options.in_place) {
+      options.sources = paths;
+    } else {
+      options.source = paths[0];
+      options.destination = paths[1];
+    }
     if (encoding) options.conversion.from = *encoding;
     if (form) options.conversion.to = *form;
     if (progress_flag->count() > 0) {

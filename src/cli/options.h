@@ -3,7 +3,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "convert/backup_name.h"
 #include "convert/conversion.h"
 
 namespace cli {
@@ -23,6 +25,13 @@ struct Options {
   bool sync = false;
   bool quiet = false;
   bool force = false;  // UTF-16 onto a terminal all the same
+  // --in-place: every SOURCE (sources) converted where it is; --undo puts back
+  // the originals from their backups, as --backup and --suffix name them.
+  bool in_place = false;
+  bool undo = false;
+  std::vector<std::string> sources;
+  convert::BackupControl backup = convert::BackupControl::kNone;
+  std::string backup_suffix;
   ProgressMode progress = ProgressMode::kWhenTerminal;
   // -f, -t and --strict; what was replaced is always counted and named.
   convert::Conversion conversion{.count_replaced = true};

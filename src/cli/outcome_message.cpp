@@ -38,6 +38,10 @@ const char* Reason(const convert::Outcome& outcome) {
       return text::kIsTheSource;
     case convert::Refusal::kNoWriteBit:
       return text::kNoWriteBit;
+    case convert::Refusal::kSymbolicLink:
+      return text::kSymbolicLink;
+    case convert::Refusal::kHardLinked:
+      return text::kHardLinked;
     case convert::Refusal::kNone:
       break;
   }
@@ -80,6 +84,8 @@ std::string OutcomeMessage(const convert::Outcome& outcome) {
       return notice::kOutOfMemory;
     case convert::Status::kUnmappable:
       return text::kUnmappable;
+    case convert::Status::kLinked:
+      return Reason(outcome);
     default:
       return std::string(WhatFailed(outcome.step)) + ": " + Reason(outcome);
   }

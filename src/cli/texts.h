@@ -109,5 +109,13 @@ inline constexpr const char* kNotARegularFile = "不是普通文件";
 inline constexpr const char* kIsTheSource = "是源文件本身";
 inline constexpr const char* kNoWriteBit = "只读文件";
 inline constexpr const char* kClaimedByRun = "是本次转换的源文件或已写入的文件";
+// --in-place: the files it leaves, and why.
+inline constexpr const char* kSymbolicLink = "是符号链接，不原地转换（会改写它指向的文件）";
+inline constexpr const char* kHardLinked = "有多个硬链接，不原地转换（替换会使它与其他名字分开）";
+// --undo: a file no longer the conversion of its backup, and the summary's
+// lines ("{n}" stands for the number of files).
+inline constexpr const char* kChangedSinceConversion = "转换之后已被修改，未还原";
+inline constexpr const char* kRestored = "还原成功 {n} 个";
+inline constexpr const char* kNotRestored = "还原失败 {n} 个";
 
 }  // namespace cli::text

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/conversion.h"
+
 namespace cli {
 
 // Tracks whether a stream of bytes, given in pieces, is valid UTF-8 holding at
@@ -14,6 +16,8 @@ class Utf8Checker {
   bool Add(std::string_view bytes);
   // At the end of the stream: valid UTF-8 with a character beyond ASCII.
   bool Finish() const { return valid_ && non_ascii_ && pending_.empty(); }
+  // At the end of the stream: valid UTF-8, ASCII alone too.
+  bool Valid() const { return valid_ && pending_.empty(); }
 
  private:
   bool valid_ = true;
@@ -25,5 +29,13 @@ class Utf8Checker {
 // UTF-8 holding at least one character beyond ASCII. False when it cannot be
 // read (its conversion then says why).
 bool IsAlreadyUnicode(const std::string& path);
+
+// True when converting the file at path with conversion would convert it a
+// second time: it begins with the mark of conversion's form; or conversion
+// reads a legacy code page and the file is already Unicode (IsAlreadyUnicode),
+// or is valid UTF-8 (ASCII too) and the form is UTF-8 without a mark; or
+// conversion reads Unicode into UTF-8 without a mark, and the file is valid
+// UTF-8 with neither a UTF-16 mark nor a NUL byte. False when it cannot be read.
+bool IsConverted(const std::string& path, const convert::Conversion& conversion);
 
 }  // namespace cli

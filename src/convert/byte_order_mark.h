@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "code_pages/encoding.h"
+
 namespace convert {
 
 inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
@@ -12,6 +14,21 @@ inline constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 // FF FE or FE FF: the text is UTF-16 already.
 constexpr bool StartsWithUtf16Mark(std::string_view bytes) {
   return bytes.starts_with(kUtf16LittleEndianMark) || bytes.starts_with(kUtf16BigEndianMark);
+}
+
+// The mark written before text in form (none for UTF-8 without one).
+constexpr std::string_view MarkOf(code_pages::OutputForm form) {
+  switch (form) {
+    case code_pages::OutputForm::kUtf16Le:
+      return kUtf16LittleEndianMark;
+    case code_pages::OutputForm::kUtf8Bom:
+      return kUtf8Mark;
+    case code_pages::OutputForm::kUtf16Be:
+      return kUtf16BigEndianMark;
+    case code_pages::OutputForm::kUtf8:
+      break;
+  }
+  return {};
 }
 
 // A UTF-16 mark, or the UTF-8 one (EF BB BF).

@@ -1,14 +1,13 @@
 #include "convert/destination.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
 #include <tuple>
 #include <utility>
 
+#include "convert/file_lock.h"
 #include "listing/file_identity.h"
 #include "listing/path.h"
 
@@ -19,11 +18,6 @@ constexpr int kOpenFlags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
 
 bool HasWriteBit(const struct stat& status) {
   return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
-}
-
-void Pause() {
-  const struct timespec pause { 0, 10'000'000 };  // 10 ms
-  ::nanosleep(&pause, nullptr);
 }
 
 }  // namespace
@@ -56,16 +50,9 @@ Outcome Destination::Refuse(Status status, Step step, int error, Refusal refusal
 }
 
 bool Destination::Lock(int fd, Outcome& outcome) {
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    // A file system without locks is written without.
-    if (errno != EWOULDBLOCK && errno != EINTR) return true;
-    if (!observer_.Continue(0, static_cast<std::uint64_t>(source_.st_size))) {
-      outcome = Refuse(Status::kStopped, Step::kNone, 0);
-      return false;
-    }
-    Pause();
-  }
+  if (WaitForLock(fd, observer_, static_cast<std::uint64_t>(source_.st_size))) return true;
+  outcome = Refuse(Status::kStopped, Step::kNone, 0);
+  return false;
 }
 
 bool Destination::OpenExisting(Outcome& outcome) {

@@ -20,6 +20,8 @@ enum class Status {
   kUnmappable,       // with a strict conversion: the source has bytes its encoding does not map
   kStopped,          // the observer asked to stop; no part of the text is left
   kRefusedByRun,     // the run must not write it: one of its sources, or written already
+  kLinked,           // in place: a symbolic link, or a file with other hard links
+  kChanged,          // undone: the file is no longer the conversion of its backup
 };
 
 // The step that failed.
@@ -32,6 +34,8 @@ enum class Refusal {
   kNotARegularFile,  // a FIFO, a device, a socket in its place or behind a link
   kIsTheSource,      // the source itself, by whatever path
   kNoWriteBit,       // a file without any write permission bit, read-only for all
+  kSymbolicLink,     // in place: a symbolic link, which leads to a file elsewhere
+  kHardLinked,       // in place: a file with other names, which a rename would split from it
 };
 
 struct Outcome {
@@ -57,6 +61,8 @@ struct Outcome {
       case Status::kAlreadyUnicode:
       case Status::kUnmappable:
       case Status::kSkipped:
+      case Status::kLinked:
+      case Status::kChanged:
         return true;
       default:
         return false;

@@ -22,6 +22,8 @@ std::string NoticeText(const Outcome& outcome) {
       return listing::DisplayText(outcome.path) + "\n" + notice::kAlreadyUnicode;
     case Status::kCannotCreate:
     case Status::kRefusedByRun:
+    case Status::kLinked:  // in place and undoing are the command's alone
+    case Status::kChanged:
       return notice::kCreateFailed;
     case Status::kCannotWrite:
       return notice::kWriteFailed;

@@ -50,20 +50,6 @@ SourceForm FormOf(Encoding from, std::string_view first) {
   return {from};
 }
 
-std::string_view MarkOf(OutputForm to) {
-  switch (to) {
-    case OutputForm::kUtf16Le:
-      return kUtf16LittleEndianMark;
-    case OutputForm::kUtf8Bom:
-      return kUtf8Mark;
-    case OutputForm::kUtf16Be:
-      return kUtf16BigEndianMark;
-    case OutputForm::kUtf8:
-      break;
-  }
-  return {};
-}
-
 // The units in the form's bytes, into output (3 bytes a unit at most).
 std::size_t Encode(OutputForm to, const char16_t* units, std::size_t count, char* output) {
   switch (to) {

@@ -43,6 +43,8 @@ Outcome PlaceFailed(Step step, int error) {
 
 }  // namespace
 
+std::string NewTemporaryName() { return RandomName(kPrefix, kSuffix); }
+
 bool IsTemporaryName(std::string_view name) {
   if (name.size() != kPrefix.size() + kHexDigits + kSuffix.size()) return false;
   if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
@@ -72,7 +74,7 @@ int TemporaryFile::Create(const std::string& folder, mode_t mode) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return errno;
   }
   for (int attempt = 0; attempt < 8; ++attempt) {
-    std::string name = RandomName(kPrefix, kSuffix);
+    std::string name = NewTemporaryName();
     const int fd = ::open(listing::JoinPath(folder, name).c_str(), flags | O_CREAT | O_EXCL, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
@@ -109,7 +111,7 @@ Outcome TemporaryFile::Place(const std::string& path, bool replace) {
       if (error != EEXIST) return PlaceFailed(Step::kRename, error);
     }
     for (int attempt = 0;; ++attempt) {
-      std::string name = RandomName(kPrefix, kSuffix);
+      std::string name = NewTemporaryName();
       const int error = LinkUnder(listing::JoinPath(folder_, name));
       if (error == 0) {
         name_ = std::move(name);

@@ -43,6 +43,8 @@ class TemporaryFile {
 
 // A name that TemporaryFile gives: ".quillmere-", 16 hex digits, ".tmp".
 bool IsTemporaryName(std::string_view name);
+// A fresh one of those names, for a file or link made for a moment.
+std::string NewTemporaryName();
 
 // Removes the temporary files in folder that no process holds any more (left
 // by a conversion that was killed). A file some process holds is left.
