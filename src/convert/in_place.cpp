@@ -40,8 +40,8 @@ bool SameNamed(const std::string& path, const struct stat& opened) {
   return ::lstat(path.c_str(), &named) == 0 && listing::SameFile(named, opened);
 }
 
-// Opens the regular file at path, with its status, refusing links; -1 with the
-// outcome when it cannot be or is refused.
+// Opens the regular file at path, with its status, refusing a symbolic link;
+// -1 with the outcome when it cannot be or is refused.
 int OpenOwnFile(const std::string& path, struct stat& status, Outcome& outcome) {
   if (::lstat(path.c_str(), &status) != 0) {
     outcome = Failure(errno == ENOENT ? Status::kSourceMissing : Status::kUnreadable, Step::kOpen,
@@ -70,12 +70,20 @@ int OpenOwnFile(const std::string& path, struct stat& status, Outcome& outcome) 
     ::close(fd);
     return -1;
   }
-  if (status.st_nlink > 1) {
-    outcome = Failure(Status::kLinked, Step::kOpen, 0, path, Refusal::kHardLinked);
-    ::close(fd);
-    return -1;
-  }
   return fd;
+}
+
+// A file with other names is refused, but for the one backup a run that was
+// stopped before it replaced the file may have given it.
+bool RefuseOtherNames(const std::string& path, const struct stat& status,
+                      const InPlaceRequest& request, Outcome& outcome) {
+  if (status.st_nlink == 1) return false;
+  if (status.st_nlink == 2) {
+    const std::string newest = NewestBackup(path, request.backup, request.suffix);
+    if (!newest.empty() && SameNamed(newest, status)) return false;
+  }
+  outcome = Failure(Status::kLinked, Step::kOpen, 0, path, Refusal::kHardLinked);
+  return true;
 }
 
 // The file may be replaced by this process: it has a write permission bit (a
@@ -230,7 +238,7 @@ Outcome ConvertInPlace(const InPlaceRequest& request) {
   Outcome outcome;
   struct stat status;
   const FileDescriptor in(OpenOwnFile(path, status, outcome));
-  if (in.get() < 0) return outcome;
+  if (in.get() < 0 || RefuseOtherNames(path, status, request, outcome)) return outcome;
   if (!MayReplace(path, status, outcome)) return outcome;
   if (!WaitForLock(in.get(), observer, static_cast<std::uint64_t>(status.st_size))) {
     return Failure(Status::kStopped, Step::kNone, 0, path);
@@ -287,6 +295,7 @@ Outcome UndoInPlace(const InPlaceRequest& request) {
       listing::SameFile(backup_status, status)) {
     return Failure(Status::kSkipped, Step::kNone, 0, path);
   }
+  if (RefuseOtherNames(path, status, request, outcome)) return outcome;
   const FileDescriptor original(OpenOwnFile(backup, backup_status, outcome));
   if (original.get() < 0) return outcome;
   if (!MayReplace(path, status, outcome)) return outcome;

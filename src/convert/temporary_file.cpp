@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 
 #include "convert/random_name.h"
 #include "listing/file_identity.h"
@@ -22,9 +21,6 @@ namespace {
 constexpr std::string_view kPrefix = ".quillmere-";
 constexpr std::string_view kSuffix = ".tmp";
 constexpr std::size_t kHexDigits = 16;
-
-// A fresh empty file this young may be one whose maker has not locked it yet.
-constexpr std::time_t kYoungSeconds = 60;
 
 // An unnamed file is given a name through /proc, which a process without
 // privileges may link from.
@@ -75,16 +71,19 @@ int TemporaryFile::Create(const std::string& folder, mode_t mode) {
   }
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string name = NewTemporaryName();
-    const int fd = ::open(listing::JoinPath(folder, name).c_str(), flags | O_CREAT | O_EXCL, mode);
+    const std::string path = listing::JoinPath(folder, name);
+    const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return errno;
     }
-    // A cleaner that found it in the moment before the lock holds it now: it
-    // leaves a young empty file alone, and this one removes it (the cleaner,
-    // finding the name gone, removes nothing) and takes another name.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      ::unlink(listing::JoinPath(folder, name).c_str());
+    // A cleaner that found the file in the moment before the lock holds it
+    // now, or has removed it already: this one leaves it to the cleaner and
+    // takes another name.
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+    struct stat made, named;
+    if (!locked || ::fstat(fd, &made) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+        !listing::SameFile(made, named)) {
       ::close(fd);
       continue;
     }
@@ -135,7 +134,6 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
     ::close(folder_fd);
     return;
   }
-  const std::time_t now = ::time(nullptr);
   while (const dirent* entry = ::readdir(dir)) {
     if (!IsTemporaryName(entry->d_name)) continue;
     const int fd = ::openat(folder_fd, entry->d_name,
@@ -143,13 +141,12 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
     if (fd < 0) continue;
     struct stat opened, named;
     // Held by its maker: the lock is refused. Still the same file under its
-    // name once locked: removed, unless it is young and empty (its maker may be
-    // about to lock it).
+    // name once locked: removed (a maker that had not locked it yet finds its
+    // name gone, and takes another).
     if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
         ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
         ::fstatat(folder_fd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        listing::IdentityOf(named) == listing::IdentityOf(opened) &&
-        !(named.st_size == 0 && now - named.st_ctime < kYoungSeconds)) {
+        listing::IdentityOf(named) == listing::IdentityOf(opened)) {
       ::unlinkat(folder_fd, entry->d_name, 0);
     }
     ::close(fd);
