@@ -17,15 +17,24 @@ _quillmere_convert() {
         shift_jis sjis windows-31j cp949 uhc euc-kr windows-949 utf-8 utf-16le utf-16be" -- "$cur"))
       return
       ;;
+    -S | --suffix)
+      return
+      ;;
     -t | --to-code)
       COMPREPLY=($(compgen -W "utf-16le utf-8 utf-8-bom utf-16be" -- "$cur"))
       return
       ;;
   esac
+  if [[ $cur == --backup=* ]]; then
+    COMPREPLY=($(compgen -P --backup= -W "none off numbered t existing nil simple never" \
+      -- "${cur#--backup=}"))
+    return
+  fi
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "-f --from-code -t --to-code --strict --force -l --list -r --recursive -j
       --jobs --mask -a --all --skip-unicode -k --keep-time -n --dry-run --sync -q --quiet
-      --progress --no-progress -h --help -V --version" -- "$cur"))
+      --progress --no-progress --in-place --backup --backup= -S --suffix --undo -h --help -V
+      --version" -- "$cur"))
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

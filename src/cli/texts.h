@@ -6,6 +6,8 @@ namespace cli::text {
 
 #define QUILLMERE_PROGRAM "quillmere-convert"
 #define QUILLMERE_USAGE "用法: " QUILLMERE_PROGRAM " [选项] SOURCE DEST"
+#define QUILLMERE_IN_PLACE_USAGE \
+  "  或: " QUILLMERE_PROGRAM " --in-place [--backup[=CONTROL]] [--undo] [选项] SOURCE..."
 
 inline constexpr const char* kProgram = QUILLMERE_PROGRAM;
 // Printed after a usage error, on a line of its own.
@@ -13,6 +15,7 @@ inline constexpr const char* kUsageHint = QUILLMERE_USAGE "（详见 --help）";
 inline constexpr const char* kVersion = QUILLMERE_PROGRAM " " QUILLMERE_VERSION "\n";
 // --help: "{mask}" stands for the source panel's text mask (listing/masks.h).
 inline constexpr const char* kHelp = QUILLMERE_USAGE
+    "\n" QUILLMERE_IN_PLACE_USAGE
     "\n"
     R"(把文本文件从旧的代码页转换为 Unicode: 默认把代码页 936（GBK）转换为带字节序标记
 （FF FE）的 UTF-16LE，与窗口相同；-f 与 -t 选择别的编码与形式。
@@ -22,6 +25,7 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
       DEST 不存在时在写入第一个文件时创建。
   SOURCE 为文件: DEST 为已有文件夹时写入 DEST/文件名，否则 DEST 就是输出文件。
   SOURCE 为 - 时读标准输入，DEST 为 - 时写标准输出；“- -”是流式过滤器。
+  --in-place: 每个 SOURCE 文件及 SOURCE 文件夹列出的文件就地转换，名字不变。
 
 选项:
   -f, --from-code ENC   源文件的编码（不分大小写，-l 列出全部）: cp936（默认，别名 gbk）、
@@ -46,6 +50,13 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
   -n, --dry-run         只在标准输出逐行列出“SOURCE -> DEST”，不写入也不创建任何东西
       --sync            在汇总之前把写入的文件所在的文件系统写入磁盘（默认不写入，同 cp、rsync）
   -q, --quiet           除用法错误外不输出任何信息
+      --in-place        就地转换: 先写到同一文件夹的隐藏临时文件，写入磁盘后改名覆盖
+                        原文件；已转换过的文件跳过，再运行一次即可完成被中断的转换；
+                        不转换符号链接与有多个硬链接的文件
+      --backup[=CONTROL]  覆盖前以备份名保留原文件，同 cp: none、numbered（名字.~N~）、
+                        existing（默认）、simple（名字~）
+  -S, --suffix SUFFIX   简单备份的后缀（默认 ~），给出即表示要备份
+      --undo            用备份还原仍恰好是其转换结果的文件；之后被修改的文件保持原样
       --progress        总是显示进度行（默认只在标准错误是终端时显示）
       --no-progress     不显示进度行
   -h, --help            显示本帮助并退出
@@ -66,9 +77,11 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
   quillmere-convert -f big5 -t utf-8 舊檔 新檔
   quillmere-convert -r -j 4 --skip-unicode 资料库 资料库-unicode
   quillmere-convert 旧.txt 新.txt
+  quillmere-convert --in-place --backup -r -t utf-8 ~/歌词
   gunzip -c 旧.txt.gz | quillmere-convert - - > 新.txt
 )";
 #undef QUILLMERE_USAGE
+#undef QUILLMERE_IN_PLACE_USAGE
 #undef QUILLMERE_PROGRAM
 inline constexpr const char* kSkipped = "已是Unicode文件，跳过";
 // Usage errors of -f and -t, before the name given.
