@@ -39,6 +39,17 @@ TEST(InPlace, TreeConvertedThenUndoneByteForByte) {
   test::WriteTree(root, originals);
   ASSERT_EQ(::chmod((root + "/a.txt").c_str(), 0600), 0);
   ASSERT_EQ(::chmod((root + "/sub/c.txt").c_str(), 0751), 0);
+  const bool root_user = ::geteuid() == 0;
+  if (root_user) {
+    ASSERT_EQ(::chown((root + "/b.lrc").c_str(), 65534, 65534), 0);
+  }
+
+  // The dry run lists each file onto itself and writes nothing.
+  const Finished plan = RunConvert({"--in-place", "--backup", "-r", "-n", "-j", "1", root});
+  EXPECT_EQ(plan.out, root + "/a.txt -> " + root + "/a.txt\n" + root + "/b.lrc -> " + root +
+                          "/b.lrc\n" + root + "/sub/c.txt -> " + root + "/sub/c.txt\n" + root +
+                          "/sub/deeper/d.ini -> " + root + "/sub/deeper/d.ini\n");
+  EXPECT_EQ(test::TreeContents(root).size(), originals.size() + 2);
 
   const Finished run = RunConvert({"--in-place", "--backup", "-r", "-t", "utf-8", root});
   ASSERT_EQ(run.status, 0) << run.err;
@@ -56,6 +67,11 @@ TEST(InPlace, TreeConvertedThenUndoneByteForByte) {
   EXPECT_EQ(test::TreeContents(root), expected);
   EXPECT_EQ(ModeOf(root + "/a.txt"), 0600u);
   EXPECT_EQ(ModeOf(root + "/sub/c.txt"), 0751u);
+  struct stat owned;
+  if (root_user && ::stat((root + "/b.lrc").c_str(), &owned) == 0) {
+    EXPECT_EQ(owned.st_uid, 65534u);
+    EXPECT_EQ(owned.st_gid, 65534u);
+  }
 
   // Again: every file is converted already, and nothing changes.
   const Finished again = RunConvert({"--in-place", "--backup", "-r", "-t", "utf-8", root});
@@ -89,6 +105,35 @@ TEST(InPlace, UndoLeavesAFileChangedSinceItsConversion) {
   EXPECT_EQ(test::ReadFile(dir / "d/changed.txt"), "edited since");
   EXPECT_EQ(test::ReadFile(dir / "d/changed.txt.orig"), changed);
   EXPECT_FALSE(test::Exists(dir / "d/kept.txt.orig"));
+
+  // Of numbered backups, the newest is put back; the older stay.
+  test::WriteTree(dir.path(), {{"n/a.txt", kept}, {"n/a.txt.~1~", "older"}});
+  ASSERT_EQ(RunConvert({"--in-place", "--backup=numbered", dir / "n/a.txt"}).status, 0);
+  EXPECT_EQ(test::ReadFile(dir / "n/a.txt.~2~"), kept);
+  const Finished numbered = RunConvert({"--in-place", "--undo", dir / "n"});
+  EXPECT_EQ(numbered.status, 0) << numbered.err;
+  EXPECT_EQ(test::ListDirectory(dir / "n"), "a.txt a.txt.~1~");
+  EXPECT_EQ(test::ReadFile(dir / "n/a.txt"), kept);
+}
+
+// A run stopped after it made the backup (a second name of the original) and
+// before it replaced the file: the file has two names, and the next run takes
+// the second for its backup, where any other second name is refused.
+TEST(InPlace, ABackupLeftByAStoppedRunIsUsedAgain) {
+  test::TempDir dir;
+  const std::string text = test::GbkText(300, 11);
+  test::WriteTree(dir.path(), {{"d/a.txt", text}});
+  const std::string file = dir / "d/a.txt";
+  ASSERT_EQ(::link(file.c_str(), (file + "~").c_str()), 0);
+  EXPECT_EQ(RunConvert({"--in-place", "--undo", file}).status, 0) << "never converted";
+  EXPECT_EQ(test::ListDirectory(dir / "d"), "a.txt a.txt~");
+  EXPECT_EQ(RunConvert({"--in-place", file}).status, 1) << "without backups, just another name";
+
+  const Finished run = RunConvert({"--in-place", "--backup", file});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(test::ReadFile(file), test::IconvConverted(text));
+  EXPECT_EQ(test::ReadFile(file + "~"), text);
+  EXPECT_EQ(test::ListDirectory(dir / "d"), "a.txt a.txt~");
 }
 
 // Each control against cp's own: the same folder, the same backups there
