@@ -34,10 +34,11 @@ Destination::~Destination() {
   if (!committed_) {
     if (in_place_fd_ >= 0) std::ignore = ::ftruncate(in_place_fd_, 0);
     if (claims_ && existing_) claims_->ReleaseFile(*existing_);
-    if (claims_ && claimed_name_) claims_->ReleaseName(path_);
+    if (claims_ && claimed_name_) claims_->ReleaseName(path_, folder_fd_);
   }
   if (in_place_fd_ >= 0) ::close(in_place_fd_);
   if (existing_fd_ >= 0) ::close(existing_fd_);
+  if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
 Outcome Destination::Refuse(Status status, Step step, int error, Refusal refusal) {
@@ -59,8 +60,8 @@ bool Destination::OpenExisting(Outcome& outcome) {
   // Another conversion that replaced the file while this one waited for its
   // lock leaves the old one without a name: the name is then opened again.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    int fd = ::open(target_.c_str(), O_RDONLY | kOpenFlags);
-    if (fd < 0 && errno == EACCES) fd = ::open(target_.c_str(), O_WRONLY | kOpenFlags);
+    int fd = ::openat(folder_fd_, name_.c_str(), O_RDONLY | kOpenFlags);
+    if (fd < 0 && errno == EACCES) fd = ::openat(folder_fd_, name_.c_str(), O_WRONLY | kOpenFlags);
     if (fd < 0) {
       if (errno == ENOENT) return true;  // nothing there: a new file
       outcome = Refuse(Status::kCannotCreate, Step::kCreate, errno == ELOOP ? ELOOP : errno);
@@ -93,7 +94,8 @@ bool Destination::OpenExisting(Outcome& outcome) {
       return false;
     }
     struct stat locked, named;
-    if (::fstat(fd, &locked) == 0 && locked.st_nlink > 0 && ::lstat(target_.c_str(), &named) == 0 &&
+    if (::fstat(fd, &locked) == 0 && locked.st_nlink > 0 &&
+        ::fstatat(folder_fd_, name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         listing::SameFile(named, locked)) {
       existing_fd_ = fd;
       existing_ = locked;
@@ -108,7 +110,7 @@ bool Destination::OpenExisting(Outcome& outcome) {
 
 int Destination::OpenInPlace(Outcome& outcome) {
   in_place_ = true;
-  const int fd = ::open(target_.c_str(), O_WRONLY | kOpenFlags);
+  const int fd = ::openat(folder_fd_, name_.c_str(), O_WRONLY | kOpenFlags);
   struct stat opened;
   if (fd < 0 || ::fstat(fd, &opened) != 0 || !listing::SameFile(opened, *existing_)) {
     outcome = Refuse(Status::kCannotCreate, Step::kCreate, fd < 0 ? errno : EBUSY);
@@ -139,10 +141,18 @@ int Destination::Open(Outcome& outcome) {
                      Refusal::kNotARegularFile);
     return -1;
   }
-  // The name is claimed before anything is opened, so that a name the run has
-  // written in another letter case is never created.
+  // From here on the folder is the one opened now, whatever its path leads to
+  // later: the run checks this folder, and the file is written into it.
+  folder_fd_ = ::open(listing::ParentPath(target_).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd_ < 0) {
+    outcome = Refuse(Status::kCannotCreate, Step::kCreate, errno);
+    return -1;
+  }
+  name_ = listing::BaseName(target_);
+  // The name is claimed before anything is opened in the folder, so that a
+  // name the run has written in another letter case is never created.
   if (claims_) {
-    if (!claims_->ClaimName(path_)) {
+    if (!claims_->ClaimName(path_, folder_fd_)) {
       outcome = Refuse(Status::kRefusedByRun, Step::kCreate, 0);
       return -1;
     }
@@ -151,19 +161,18 @@ int Destination::Open(Outcome& outcome) {
   // A file that appears once this has looked is replaced like one that was
   // there, without its checks: the rename never writes into it.
   if (named.st_mode != 0 && !OpenExisting(outcome)) return -1;
-  if (existing_ && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) {
+  if (existing_ && ::faccessat(folder_fd_, name_.c_str(), W_OK, AT_EACCESS) != 0) {
     outcome = Refuse(Status::kCannotCreate, Step::kCreate, errno);
     return -1;
   }
   if (existing_ && existing_->st_nlink > 1) return OpenInPlace(outcome);
 
-  const std::string folder = listing::ParentPath(target_);
-  if (claims_) claims_->WillWriteIn(folder);
+  if (claims_) claims_->WillWriteIn(folder_fd_);
   // A new file: the source's permission bits, so that a private file stays
   // private, and always readable and writable by its owner, so that converting
   // a read-only source again replaces its conversion.
   const mode_t mode = S_IRUSR | S_IWUSR | (existing_ ? 0 : source_.st_mode & 0777);
-  if (const int error = temporary_.Create(folder, mode)) {
+  if (const int error = temporary_.Create(folder_fd_, mode)) {
     // A folder that takes no new file, with a writable file in it, has that
     // file written in place, as before.
     if (existing_ && error == EACCES) return OpenInPlace(outcome);
@@ -196,7 +205,7 @@ Outcome Destination::Commit() {
     if (!closed && errno != EINTR) return Refuse(Status::kCannotWrite, Step::kWrite, errno);
   }
   if (!in_place_) {
-    const Outcome placed = temporary_.Place(target_, existing_.has_value());
+    const Outcome placed = temporary_.Place(name_, existing_.has_value());
     if (!placed.Written()) return placed;
   }
   struct stat written;

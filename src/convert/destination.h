@@ -57,6 +57,8 @@ class Destination {
 
   std::string path_;
   std::string target_;  // path_ with its links followed
+  int folder_fd_ = -1;  // the folder of target_, as opened once (O_PATH)
+  std::string name_;    // target_'s name in it
   struct stat source_;
   DestinationClaims* claims_;
   Observer& observer_;

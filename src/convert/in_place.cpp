@@ -144,7 +144,7 @@ int CopyAs(int in, const struct stat& status, const std::string& name) {
     offset += got;
   }
   if (const int error = FinishLike(copy.fd(), status, true)) return error;
-  const Outcome placed = copy.Place(name, true);
+  const Outcome placed = copy.Place(listing::BaseName(name), true);
   return placed.Written() ? 0 : placed.error;
 }
 
@@ -272,7 +272,7 @@ Outcome ConvertInPlace(const InPlaceRequest& request) {
   }
   // Replaced only while its name still leads to the file that was converted.
   if (!SameNamed(path, status)) return Failure(Status::kCannotWrite, Step::kRename, EBUSY, path);
-  outcome = converted.Place(path, true);
+  outcome = converted.Place(listing::BaseName(path), true);
   outcome.path = path;
   if (!outcome.Written()) return outcome;
   outcome.replaced = replaced;

@@ -13,7 +13,6 @@
 
 #include "convert/random_name.h"
 #include "listing/file_identity.h"
-#include "listing/path.h"
 
 namespace convert {
 namespace {
@@ -51,16 +50,27 @@ bool IsTemporaryName(std::string_view name) {
 }
 
 TemporaryFile::~TemporaryFile() {
-  if (fd_ < 0) return;
-  if (!name_.empty()) ::unlink(listing::JoinPath(folder_, name_).c_str());
-  ::close(fd_);
+  if (fd_ >= 0) {
+    if (!name_.empty()) ::unlinkat(folder_fd_, name_.c_str(), 0);
+    ::close(fd_);
+  }
+  if (folder_fd_ >= 0) ::close(folder_fd_);
 }
 
 int TemporaryFile::Create(const std::string& folder, mode_t mode) {
-  folder_ = folder;
+  const int folder_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return errno;
+  const int error = Create(folder_fd, mode);
+  ::close(folder_fd);
+  return error;
+}
+
+int TemporaryFile::Create(int folder_fd, mode_t mode) {
+  folder_fd_ = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (folder_fd_ < 0) return errno;
   const int flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
   if (CanLinkUnnamedFiles()) {
-    fd_ = ::open(folder.c_str(), flags | O_TMPFILE, mode);
+    fd_ = ::openat(folder_fd_, ".", flags | O_TMPFILE, mode);
     if (fd_ >= 0) {
       (void)::flock(fd_, LOCK_EX | LOCK_NB);  // none can know it yet
       return 0;
@@ -71,8 +81,7 @@ int TemporaryFile::Create(const std::string& folder, mode_t mode) {
   }
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string name = NewTemporaryName();
-    const std::string path = listing::JoinPath(folder, name);
-    const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, mode);
+    const int fd = ::openat(folder_fd_, name.c_str(), flags | O_CREAT | O_EXCL, mode);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return errno;
@@ -82,7 +91,8 @@ int TemporaryFile::Create(const std::string& folder, mode_t mode) {
     // takes another name.
     const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
     struct stat made, named;
-    if (!locked || ::fstat(fd, &made) != 0 || ::lstat(path.c_str(), &named) != 0 ||
+    if (!locked || ::fstat(fd, &made) != 0 ||
+        ::fstatat(folder_fd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         !listing::SameFile(made, named)) {
       ::close(fd);
       continue;
@@ -96,30 +106,30 @@ int TemporaryFile::Create(const std::string& folder, mode_t mode) {
 
 int TemporaryFile::LinkUnder(const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
-                                                                                          : errno;
+  return ::linkat(AT_FDCWD, self.c_str(), folder_fd_, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                            : errno;
 }
 
-Outcome TemporaryFile::Place(const std::string& path, bool replace) {
+Outcome TemporaryFile::Place(const std::string& name, bool replace) {
   if (name_.empty()) {
     // Unnamed: linked straight under a free name; over a file, first under a
     // hidden name, then renamed.
     if (!replace) {
-      const int error = LinkUnder(path);
+      const int error = LinkUnder(name);
       if (error == 0) return Outcome{};
       if (error != EEXIST) return PlaceFailed(Step::kRename, error);
     }
     for (int attempt = 0;; ++attempt) {
-      std::string name = NewTemporaryName();
-      const int error = LinkUnder(listing::JoinPath(folder_, name));
+      std::string hidden = NewTemporaryName();
+      const int error = LinkUnder(hidden);
       if (error == 0) {
-        name_ = std::move(name);
+        name_ = std::move(hidden);
         break;
       }
       if (error != EEXIST || attempt == 8) return PlaceFailed(Step::kRename, error);
     }
   }
-  if (::rename(listing::JoinPath(folder_, name_).c_str(), path.c_str()) != 0) {
+  if (::renameat(folder_fd_, name_.c_str(), folder_fd_, name.c_str()) != 0) {
     return PlaceFailed(Step::kRename, errno);
   }
   name_.clear();
@@ -127,7 +137,14 @@ Outcome TemporaryFile::Place(const std::string& path, bool replace) {
 }
 
 void RemoveStaleTemporaryFiles(const std::string& folder) {
-  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int folder_fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return;
+  RemoveStaleTemporaryFiles(folder_fd);
+  ::close(folder_fd);
+}
+
+void RemoveStaleTemporaryFiles(int folder) {
+  const int folder_fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_fd < 0) return;
   DIR* const dir = ::fdopendir(folder_fd);
   if (dir == nullptr) {

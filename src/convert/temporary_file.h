@@ -25,18 +25,22 @@ class TemporaryFile {
   // process leaves nothing; elsewhere a hidden name (IsTemporaryName). 0, or the
   // error number.
   int Create(const std::string& folder, mode_t mode);
+  // The same in the folder open as folder_fd (any descriptor of it, O_PATH
+  // too): the file is made, and later placed, in that folder whatever its path
+  // leads to meanwhile.
+  int Create(int folder_fd, mode_t mode);
   int fd() const { return fd_; }
 
-  // Gives the file the name path (in the folder it was made in). replace: over
-  // the file there, in one rename; otherwise path is expected free, and a file
+  // Gives the file the name name in the folder it was made in. replace: over
+  // the file there, in one rename; otherwise name is expected free, and a file
   // that appeared there meanwhile is replaced all the same. Outcome::kWritten,
   // or kCannotWrite with the step and error.
-  Outcome Place(const std::string& path, bool replace);
+  Outcome Place(const std::string& name, bool replace);
 
  private:
   int LinkUnder(const std::string& name);  // the unnamed file under name: 0 or errno
 
-  std::string folder_;
+  int folder_fd_ = -1;
   std::string name_;  // its hidden name, while it has one and is not placed
   int fd_ = -1;
 };
@@ -46,8 +50,10 @@ bool IsTemporaryName(std::string_view name);
 // A fresh one of those names, for a file or link made for a moment.
 std::string NewTemporaryName();
 
-// Removes the temporary files in folder that no process holds any more (left
-// by a conversion that was killed). A file some process holds is left.
+// Removes the temporary files in folder (or the folder open as folder_fd) that
+// no process holds any more (left by a conversion that was killed). A file some
+// process holds is left.
 void RemoveStaleTemporaryFiles(const std::string& folder);
+void RemoveStaleTemporaryFiles(int folder_fd);
 
 }  // namespace convert

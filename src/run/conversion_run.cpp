@@ -76,9 +76,11 @@ ConversionRun::ConversionRun(const std::string& source_folder,
   if (listing::CleanPath(source_folder) == listing::CleanPath(destination_folder)) {
     destination_is_source_ = true;
   }
-  FolderRule& top = rules_[listing::CleanPath(destination_folder)];
+  FolderRule top;
   if (!destination_is_source_ && destination_folder_fd_ >= 0) top.mirrors = Probe(source_folder);
   top.folds_case = ignores_case_;
+  destination_mirrors_ = !top.mirrors.empty();
+  if (destination_folder_fd_ >= 0) rules_[listing::IdentityOf(destination)] = top;
   if (destination_is_source_) {
     const std::string source_prefix = listing::JoinPath(listing::CleanPath(source_folder), "");
     destination_prefix_ = listing::JoinPath(listing::CleanPath(destination_folder), "");
@@ -119,26 +121,25 @@ std::string ConversionRun::MirroredSourceFolder(const std::string& name,
   return {};
 }
 
-ConversionRun::FolderRule ConversionRun::RuleOf(const std::string& folder) {
+ConversionRun::FolderRule ConversionRun::RuleOf(int folder_fd) {
+  struct stat status;
+  if (::fstat(folder_fd, &status) != 0) return FolderRule{true, {}};
+  const listing::FileIdentity identity = listing::IdentityOf(status);
   {
     std::lock_guard lock(mutex_);
-    if (const auto found = rules_.find(folder); found != rules_.end()) return found->second;
+    if (const auto found = rules_.find(identity); found != rules_.end()) return found->second;
   }
   FolderRule rule{ignores_case_, {}};
-  struct stat status;
-  if (::stat(folder.c_str(), &status) == 0 && status.st_dev != destination_device_) {
-    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    if (folder_fd >= 0) {
-      if (const std::optional<std::string> name = MakeProbe(folder_fd)) {
-        rule.folds_case = ignores_case_ || FindsInCapitals(folder_fd, *name);
-        rule.mirrors = MirroredSourceFolder(*name, {});
-        ::unlinkat(folder_fd, name->c_str(), 0);
-      }
-      ::close(folder_fd);
+  // A folder of another file system, or any folder of a mirror's, is probed.
+  if (status.st_dev != destination_device_ || destination_mirrors_) {
+    if (const std::optional<std::string> name = MakeProbe(folder_fd)) {
+      rule.folds_case = ignores_case_ || FindsInCapitals(folder_fd, *name);
+      rule.mirrors = MirroredSourceFolder(*name, {});
+      ::unlinkat(folder_fd, name->c_str(), 0);
     }
   }
   std::lock_guard lock(mutex_);
-  return rules_.emplace(folder, rule).first->second;
+  return rules_.emplace(identity, rule).first->second;
 }
 
 bool ConversionRun::Flush() {
@@ -182,19 +183,14 @@ convert::Outcome ConversionRun::Convert(const std::string& source, const std::st
   return outcome;
 }
 
-void ConversionRun::WillWriteIn(const std::string& folder) {
+void ConversionRun::WillWriteIn(int folder_fd) {
+  struct stat status;
+  if (::fstat(folder_fd, &status) != 0) return;
   {
     std::lock_guard lock(mutex_);
-    if (!cleaned_names_.insert(folder).second) return;
+    if (!cleaned_.insert(listing::IdentityOf(status)).second) return;
   }
-  // A folder met under another name is cleaned once too.
-  const auto identity = listing::IdentityOf(folder);
-  if (!identity) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (!cleaned_.insert(*identity).second) return;
-  }
-  convert::RemoveStaleTemporaryFiles(folder);
+  convert::RemoveStaleTemporaryFiles(folder_fd);
 }
 
 std::u32string ConversionRun::NameKey(const std::string& destination) const {
@@ -206,7 +202,7 @@ std::u32string ConversionRun::Key(std::string_view name) const {
   return std::u32string(name.begin(), name.end());
 }
 
-bool ConversionRun::ClaimName(const std::string& destination) {
+bool ConversionRun::ClaimName(const std::string& destination, int folder_fd) {
   const std::string clean = listing::CleanPath(destination);
   if (destination_is_source_) {
     if (clean.starts_with(destination_prefix_) &&
@@ -214,7 +210,7 @@ bool ConversionRun::ClaimName(const std::string& destination) {
       return false;
     }
   }
-  const FolderRule rule = RuleOf(listing::ParentPath(clean));
+  const FolderRule rule = RuleOf(folder_fd);
   // Into a mirror of a source folder: never onto a source seen through it.
   if (!rule.mirrors.empty() &&
       source_paths_.contains(listing::JoinPath(rule.mirrors, listing::BaseName(clean)))) {
@@ -240,8 +236,8 @@ bool ConversionRun::ClaimFile(const struct stat& existing) {
   return true;
 }
 
-void ConversionRun::ReleaseName(const std::string& destination) {
-  if (!RuleOf(listing::ParentPath(listing::CleanPath(destination))).folds_case) return;
+void ConversionRun::ReleaseName(const std::string& destination, int folder_fd) {
+  if (!RuleOf(folder_fd).folds_case) return;
   const std::u32string key = NameKey(destination);
   std::lock_guard lock(mutex_);
   written_names_.erase(key);

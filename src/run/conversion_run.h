@@ -80,11 +80,11 @@ class ConversionRun final : public convert::DestinationClaims {
   int WithReplacements() const { return with_replacements_; }
 
   // convert::DestinationClaims.
-  bool ClaimName(const std::string& destination) override;
+  bool ClaimName(const std::string& destination, int folder_fd) override;
   bool ClaimFile(const struct stat& existing) override;
-  void ReleaseName(const std::string& destination) override;
+  void ReleaseName(const std::string& destination, int folder_fd) override;
   void ReleaseFile(const struct stat& existing) override;
-  void WillWriteIn(const std::string& folder) override;
+  void WillWriteIn(int folder_fd) override;
   void Wrote(int fd, const struct stat& status) override;
 
  private:
@@ -100,10 +100,13 @@ class ConversionRun final : public convert::DestinationClaims {
     bool folds_case = true;
     std::string mirrors;  // a source folder, or empty
   };
-  // The destination folder's rule is its probe's; a folder on the destination
-  // folder's file system has the same rule; any other (a subfolder that is a
-  // link to, or a mount of, another file system) is probed once.
-  FolderRule RuleOf(const std::string& folder);
+  // The rule of the folder open as folder_fd, by its device and inode (so that
+  // a path swapped for a link to another folder meanwhile is another folder):
+  // the destination folder's is its probe's; a folder on the destination
+  // folder's file system has the same rule, unless that folder is a mirror;
+  // any other (a subfolder that is a link to, or a mount of, another file
+  // system, or a folder of a mirror) is probed once.
+  FolderRule RuleOf(int folder_fd);
   // The source folder in which the probe called name shows up, or empty;
   // looked_in, a folder already looked in, is not looked in again.
   std::string MirroredSourceFolder(const std::string& name, const std::string& looked_in) const;
@@ -115,6 +118,7 @@ class ConversionRun final : public convert::DestinationClaims {
   dev_t destination_device_ = 0;
   bool destination_is_source_ = false;
   bool ignores_case_ = true;
+  bool destination_mirrors_ = false;  // the destination folder is a mirror of a source folder
   std::set<listing::FileIdentity> sources_;
   std::set<std::string> source_paths_;       // the sources, clean
   std::vector<std::string> source_folders_;  // the folders that hold them, each once
@@ -128,12 +132,11 @@ class ConversionRun final : public convert::DestinationClaims {
   // of that device and inode changed since (another program replaced the file,
   // and its inode number went to a new one) is not this run's any more.
   std::map<listing::FileIdentity, struct timespec> written_;
-  std::set<std::u32string> written_names_;   // keys, when the folder ignores case
-  std::vector<int> flush_through_;           // a descriptor on each file system written
-  std::set<dev_t> devices_;                  // of flush_through_
-  std::set<listing::FileIdentity> cleaned_;  // folders rid of stale temporary files
-  std::set<std::string> cleaned_names_;      // and the names they were met under
-  std::map<std::string, FolderRule> rules_;  // of each folder asked about
+  std::set<std::u32string> written_names_;             // keys, when the folder ignores case
+  std::vector<int> flush_through_;                     // a descriptor on each file system written
+  std::set<dev_t> devices_;                            // of flush_through_
+  std::set<listing::FileIdentity> cleaned_;            // folders rid of stale temporary files
+  std::map<listing::FileIdentity, FolderRule> rules_;  // of each folder asked about
 
   std::atomic<int> successes_{0};
   std::atomic<int> with_replacements_{0};

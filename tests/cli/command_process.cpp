@@ -33,7 +33,8 @@ void ReadToEnd(int fd, std::string* into, std::mutex* mutex, std::condition_vari
 }  // namespace
 
 CommandProcess::CommandProcess(const std::string& program, const std::vector<std::string>& args,
-                               ErrorStream error_stream) {
+                               ErrorStream error_stream)
+    : program_(std::filesystem::weakly_canonical(program).string()) {
   // A program that ends before reading all its input must not end the test.
   static const bool ignoring_broken_pipes = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)ignoring_broken_pipes;
@@ -114,6 +115,9 @@ bool CommandProcess::WaitForError(const std::function<bool(const std::string&)>&
 
 bool CommandProcess::HasOpen(const std::string& path) const {
   std::error_code error;
+  // Before its exec the child holds the test's own descriptors.
+  const std::string proc = "/proc/" + std::to_string(pid_);
+  if (std::filesystem::read_symlink(proc + "/exe", error) != program_) return false;
   for (const auto& entry :
        std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
     if (std::filesystem::read_symlink(entry.path(), error) == path) return true;

@@ -42,7 +42,8 @@ class CommandProcess {
   bool WaitForOutput(std::size_t bytes);
   // Waits until ready says yes to standard error so far (false after a minute).
   bool WaitForError(const std::function<bool(const std::string&)>& ready);
-  // The process has the file at path open (it converts it, or waits for its lock).
+  // The program, once it runs, has the file at path open (it converts it, or
+  // waits for its lock).
   bool HasOpen(const std::string& path) const;
   void Signal(int number);
   // What the kernel counts of the process's input and output (/proc/PID/io):
@@ -55,6 +56,7 @@ class CommandProcess {
   Finished Wait();
 
  private:
+  std::string program_;  // its path, links followed
   pid_t pid_ = -1;
   int input_ = -1;
   std::mutex out_mutex_;

@@ -2,14 +2,18 @@
 // window uses: an exFAT stick that ignores letter case, the source folder seen
 // through a mirror, a disk whose write fails only when flushed (--sync).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "cli_support.h"
+#include "command_process.h"
 #include "support/overfull_disk.h"
 #include "support/scratch_mount.h"
 #include "support/snapshot.h"
+#include "support/summary_text.h"
 #include "support/temp_dir.h"
 #include "support/tmpfs_mount.h"
 
@@ -83,6 +87,38 @@ TEST_F(Volumes, AMirrorOfASourceSubfolderIsNeverWrittenOverASource) {
       << run.err;
   EXPECT_EQ(test::ReadFile(src_ + "/sub/a.txt"), "inner");
   EXPECT_EQ(test::ReadFile(src_ + "/a.txt"), "top");
+}
+
+// DEST swapped, in the middle of a run, for a link to a mirror of SRC: each
+// destination folder is the one opened and checked, so the files that were
+// still to come are refused, never written over their sources.
+TEST_F(Volumes, DestinationSwappedForAMirrorDuringARun) {
+  std::map<std::string, std::string> files;
+  for (int i = 10; i < 40; ++i) files[std::to_string(i) + ".txt"] = "text " + std::to_string(i);
+  test::WriteTree(src_, files);
+  const test::Snapshot before = test::TakeSnapshot(src_);
+  const std::string mirror = Folder("mirror");
+  const ScratchMount mount(FileSystem::kBindfsMirror, src_, mirror);
+  if (!mount.mounted()) GTEST_SKIP() << mount.error();
+  // The run waits at 20.txt, whose lock the test holds, while DEST is swapped.
+  const std::string out = Folder("out"), held = out + "/20.txt";
+  test::WriteFile(held, "old");
+  const int lock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+  test::CommandProcess run(test::ConvertProgram(), {"-j", "1", src_, out});
+  ASSERT_TRUE(test::CommandProcess::WaitUntil([&] { return run.HasOpen(held); }));
+  ASSERT_EQ(::rename(out.c_str(), (dir_ / "out.old").c_str()), 0);
+  ASSERT_EQ(::symlink(mirror.c_str(), out.c_str()), 0);
+  ::close(lock);
+  const Finished finished = run.Wait();
+  EXPECT_EQ(finished.status, 1) << finished.err;
+  EXPECT_EQ(test::TakeSnapshot(src_), before);
+  EXPECT_NE(finished.err.find(out + "/21.txt: 新建文件失败: 是本次转换的源文件或已写入的文件"),
+            std::string::npos)
+      << finished.err;
+  EXPECT_NE(finished.err.find(test::SummaryText(11, 19)), std::string::npos) << finished.err;
+  EXPECT_EQ(test::ReadFile(dir_ / "out.old/20.txt"), Converted("text 20"));
 }
 
 TEST_F(Volumes, SourceFolderThroughAMirrorIsRefused) {

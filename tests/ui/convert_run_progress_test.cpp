@@ -185,6 +185,31 @@ TEST_F(ConvertRunProgress, CancelInsideALargeFileRemovesItsDestination) {
   EXPECT_EQ(test::Text(form_->DSumLB), "文件总数: 1");
 }
 
+// 取消 pressed as a large file ends: that file or the next stops at its next
+// block, and nothing of the next is left.
+TEST_F(ConvertRunProgress, CancelAtTheEndOfAFileStopsTheNext) {
+  StartWith({{"a.txt", "a"}, {"big1.txt", kThreeBlocks}, {"big2.txt", kThreeBlocks}});
+  form_->progress_timing = kAtOnce;
+  bool pressed = false;
+  QTimer::singleShot(0, [&] {
+    for (QProgressBar* bar : Dialog()->findChildren<QProgressBar*>()) {
+      if (bar->accessibleName() != QStringLiteral("当前文件的进度")) continue;
+      QObject::connect(bar, &QProgressBar::valueChanged, [&, bar](int value) {
+        if (value == bar->maximum() && !pressed && LabelText(0).contains("big1")) {
+          pressed = true;
+          QTimer::singleShot(0, Dialog()->CancelButton(), &QPushButton::click);
+        }
+      });
+    }
+  });
+  Convert();
+  ASSERT_TRUE(pressed);
+  // big1.txt stopped at its last block, or finished before the press was seen.
+  const std::string written = test::ListDirectory(out_);
+  EXPECT_TRUE(written == "a.txt" || written == "a.txt big1.txt") << written;
+  EXPECT_EQ(notices_.notices(), (Notices{Summary(written == "a.txt" ? 1 : 2, 0)}));
+}
+
 TEST_F(ConvertRunProgress, ClosingTheWindowWaitsForTheRun) {
   StartWith({{"a.txt", kUnicode}, {"b.txt", "b"}});
   form_->show();
