@@ -1,5 +1,4 @@
 #include "cli/commands.h"
-#include "cli/exit_status.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,9 +7,11 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "cli/exit_status.h"
 #include "cli/outcome_message.h"
 #include "cli/quoted_name.h"
 #include "cli/texts.h"
+#include "listing/name_in_utf8.h"
 
 namespace cli {
 namespace {
@@ -32,6 +33,13 @@ int RunCommand(const Options& options, Console& console) {
   }
   return S_ISDIR(status.st_mode) ? ConvertFolder(options, console)
                                  : ConvertOneFile(options, console);
+}
+
+NameMap DestinationNames(const Options& options) {
+  if (!options.convert_names) return {};
+  return [encoding = options.NamesFrom()](std::string_view name) {
+    return listing::NameInUtf8(name, encoding);
+  };
 }
 
 RunSettings SettingsFor(const Options& options) {

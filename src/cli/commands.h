@@ -2,11 +2,15 @@
 // the streaming filter. Each returns the exit status.
 #pragma once
 
+#include <sys/stat.h>
+
 #include "cli/console.h"
 #include "cli/job_runner.h"
 #include "cli/options.h"
 
 namespace cli {
+
+class ArchiveReader;
 
 // Chooses by SOURCE: "-", a folder, a file.
 int RunCommand(const Options& options, Console& console);
@@ -18,12 +22,20 @@ int ConvertOneFile(const Options& options, Console& console);
 // --in-place: every SOURCE converted where it is, or with --undo put back
 // from its backup.
 int ConvertInPlace(const Options& options, Console& console);
+// SOURCE an archive (reader has opened it; status: the archive's): its entries
+// converted into the folder DEST.
+int ConvertArchive(const Options& options, Console& console, const std::string& archive,
+                   const struct stat& status, ArchiveReader& reader);
 // SOURCE "-": standard input into standard output or the file DEST.
 int ConvertStandardInput(const Options& options, Console& console);
 
 // SOURCE a file and DEST "-": the file's conversion on standard output.
 int ConvertFileToStandardOutput(const std::string& source, const Options& options,
                                 Console& console);
+
+// The names files and folders take in the destination: with --convert-names,
+// in UTF-8 (listing/name_in_utf8.h); otherwise none (their own).
+NameMap DestinationNames(const Options& options);
 
 // The settings of a run from the options.
 RunSettings SettingsFor(const Options& options);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "cli/archive_reader.h"
 #include "cli/commands.h"
 #include "cli/exit_status.h"
 #include "cli/is_folder.h"
@@ -30,11 +31,18 @@ int ConvertOneFile(const Options& options, Console& console) {
     console.FileError(source, std::string(text::kOpenFailed) + ": " + text::kNotARegularFile);
     return kCannotStart;
   }
+  // An archive, known by its bytes, is a folder tree to convert into DEST.
+  if (options.destination != "-") {
+    ArchiveReader reader;
+    if (reader.Open(in.get())) return ConvertArchive(options, console, source, status, reader);
+  }
   if (options.destination == "-") return ConvertFileToStandardOutput(source, options, console);
 
   std::string destination = listing::KernelPath(options.destination);
   if (IsFolder(destination)) {
-    destination = listing::JoinPath(destination, listing::BaseName(source));
+    const NameMap names = DestinationNames(options);
+    const std::string name = listing::BaseName(source);
+    destination = listing::JoinPath(destination, names ? names(name) : name);
   } else if (options.destination.ends_with('/')) {
     // "DEST/" names a folder, as it does for cp: not a file called DEST.
     console.FileError(options.destination, FailureMessage(notice::kCreateFailed, ENOTDIR));

@@ -40,8 +40,8 @@ int ConvertFolder(const Options& options, Console& console) {
   }
   // The window's refusals, in the window's order.
   const RunSettings settings = SettingsFor(options);
-  const JobList list =
-      ListJobs(source, destination, options.FileMask(), options.recursive, settings.show_progress);
+  const JobList list = ListJobs(source, destination, options.FileMask(), options.recursive,
+                                settings.show_progress, DestinationNames(options));
   const std::vector<FileJob>& jobs = list.jobs;
   if (jobs.empty()) {
     // A subfolder that could not be read may have held files to convert.

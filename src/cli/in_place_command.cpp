@@ -3,6 +3,7 @@
 // --undo put back from its backup.
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "cli/job_pool.h"
 #include "cli/outcome_message.h"
 #include "cli/progress_meter.h"
+#include "cli/quoted_name.h"
 #include "cli/texts.h"
 #include "cli/unicode_check.h"
 #include "convert/backup_name.h"
@@ -35,6 +37,7 @@ namespace {
 struct InPlaceList {
   std::vector<FileJob> jobs;
   std::vector<std::string> folders;
+  std::vector<std::string> subfolders;  // those below a SOURCE folder, in the walk's order
   std::vector<std::string> unreadable;
   bool source_missing = false;  // a SOURCE that could not be looked at
 };
@@ -68,7 +71,10 @@ InPlaceList ListInPlace(const Options& options, Console& console, bool with_size
       continue;
     }
     JobList listed = ListJobs(path, path, options.FileMask(), options.recursive, with_sizes);
-    for (const std::string& folder : listed.folders) add_folder(folder);
+    for (const std::string& folder : listed.folders) {
+      add_folder(folder);
+      if (folder != path) list.subfolders.push_back(folder);
+    }
     for (std::string& folder : listed.unreadable) list.unreadable.push_back(std::move(folder));
     for (FileJob& job : listed.jobs) {
       // The backups of earlier runs are no files to convert.
@@ -90,6 +96,30 @@ struct Tally {
   std::atomic<int> with_replacements{0};
 };
 
+// A name that --convert-names changes: from, and the name it takes.
+struct Rename {
+  std::string from;
+  std::string to;
+};
+
+// The files' renames, then the folders', deepest first: each path is still
+// the one listed when its turn comes.
+std::vector<Rename> RenamesOf(const InPlaceList& list, const NameMap& names) {
+  std::vector<Rename> renames;
+  auto add = [&](const std::string& path) {
+    const std::string name = listing::BaseName(path);
+    std::string converted = names(name);
+    if (converted != name) {
+      renames.push_back({path, listing::JoinPath(listing::ParentPath(path), converted)});
+    }
+  };
+  for (const FileJob& job : list.jobs) add(job.source);
+  for (auto folder = list.subfolders.rbegin(); folder != list.subfolders.rend(); ++folder) {
+    add(*folder);
+  }
+  return renames;
+}
+
 std::string InPlaceMessage(const convert::Outcome& outcome) {
   if (outcome.status == convert::Status::kChanged) return text::kChangedSinceConversion;
   return OutcomeMessage(outcome);
@@ -109,7 +139,15 @@ class InPlaceRun {
     const int listing_status = list.source_missing       ? kCannotStart
                                : list.unreadable.empty() ? kSucceeded
                                                          : kFileFailed;
-    if (options_.dry_run) return std::max(PrintPlan(Plan(list.jobs)), listing_status);
+    const NameMap names = DestinationNames(options_);
+    const std::vector<Rename> renames =
+        names && !options_.undo ? RenamesOf(list, names) : std::vector<Rename>{};
+    if (options_.dry_run) {
+      std::vector<FileJob> plan;
+      for (const Rename& rename : renames) plan.push_back({rename.from, rename.to, {}});
+      for (FileJob& job : Plan(list.jobs)) plan.push_back(std::move(job));
+      return std::max(PrintPlan(plan), listing_status);
+    }
     // What a run that was killed left in these folders goes first.
     for (const std::string& folder : list.folders) convert::RemoveStaleTemporaryFiles(folder);
     if (list.jobs.empty()) {
@@ -123,6 +161,7 @@ class InPlaceRun {
       RunJobs(list.jobs.size(), settings_.jobs, {},
               [&](std::size_t i) { One(list.jobs[i], meter); });
     }
+    if (!StopRequested()) RenameAll(renames);
     if (settings_.sync) Sync(list.folders);
     Summary(list.jobs.size());
     if (StopRequested()) return StopStatus();
@@ -191,6 +230,21 @@ class InPlaceRun {
     }
   }
 
+  // Never over a name that is there: a name that becomes one already taken
+  // fails, and keeps its own.
+  void RenameAll(const std::vector<Rename>& renames) {
+    for (const Rename& rename : renames) {
+      if (::renameat2(AT_FDCWD, rename.from.c_str(), AT_FDCWD, rename.to.c_str(),
+                      RENAME_NOREPLACE) == 0) {
+        ++renamed_;
+        continue;
+      }
+      console_.FileError(
+          rename.from, FailureMessage(text::kRenameFailed, errno) + " (" + Quoted(rename.to) + ")");
+      ++tally_.failed;
+    }
+  }
+
   // The renames on the disk: each folder flushed.
   void Sync(const std::vector<std::string>& folders) {
     for (const std::string& folder : folders) {
@@ -215,6 +269,7 @@ class InPlaceRun {
       if (tally_.skipped > 0) {
         summary += text::kSkips + std::to_string(tally_.skipped) + text::kCount + "\n";
       }
+      if (renamed_ > 0) summary += WithNumber(text::kRenamed, renamed_) + "\n";
       if (tally_.with_replacements > 0) {
         summary += WithNumber(text::kFilesWithReplacements,
                               static_cast<std::uint64_t>(tally_.with_replacements.load())) +
@@ -235,6 +290,7 @@ class InPlaceRun {
   const RunSettings settings_;
   Tally tally_;
   int unreadable_ = 0;  // folders that could not be listed, among the failures
+  std::uint64_t renamed_ = 0;
 };
 
 }  // namespace

@@ -17,8 +17,8 @@ namespace {
 class Walker {
  public:
   Walker(const std::string& source_folder, const std::string& destination_folder,
-         std::string_view mask, bool with_sizes)
-      : mask_(mask), with_sizes_(with_sizes) {
+         std::string_view mask, bool with_sizes, const NameMap& destination_name)
+      : mask_(mask), with_sizes_(with_sizes), destination_name_(destination_name) {
     // The destination is kept out of the walk unless the source itself lies in it.
     const auto destination = listing::RealPath(destination_folder);
     const auto source = listing::RealPath(source_folder);
@@ -29,8 +29,8 @@ class Walker {
   void AddFiles(const std::string& source, const std::string& destination) {
     list_.folders.push_back(source);
     for (const std::string& name : listing::ListFiles(source, mask_)) {
-      FileJob job{listing::JoinPath(source, name), listing::JoinPath(destination, name),
-                  destination, 0};
+      FileJob job{listing::JoinPath(source, name),
+                  listing::JoinPath(destination, DestinationName(name)), destination, 0};
       struct stat status;
       if (with_sizes_ && ::stat(job.source.c_str(), &status) == 0)
         job.bytes = static_cast<std::uint64_t>(status.st_size);
@@ -58,10 +58,10 @@ class Walker {
       if (::lstat(subfolder.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         // Walked once the folders reached by their own names have been: a
         // folder reached both ways is written under its own name.
-        links_.emplace_back(subfolder, listing::JoinPath(destination, name));
+        links_.emplace_back(subfolder, listing::JoinPath(destination, DestinationName(name)));
         continue;
       }
-      Walk(subfolder, listing::JoinPath(destination, name));
+      Walk(subfolder, listing::JoinPath(destination, DestinationName(name)));
     }
   }
 
@@ -77,6 +77,10 @@ class Walker {
   JobList Take() { return std::move(list_); }
 
  private:
+  std::string DestinationName(std::string_view name) const {
+    return destination_name_ ? destination_name_(name) : std::string(name);
+  }
+
   bool FirstVisit(const struct stat& folder) {
     return visited_.emplace(folder.st_dev, folder.st_ino).second;
   }
@@ -89,6 +93,7 @@ class Walker {
 
   const std::string_view mask_;
   const bool with_sizes_;
+  const NameMap& destination_name_;
   std::optional<std::string> destination_;  // resolved, when it exists
   std::set<std::pair<dev_t, ino_t>> visited_;
   std::vector<std::pair<std::string, std::string>>
@@ -99,8 +104,9 @@ class Walker {
 }  // namespace
 
 JobList ListJobs(const std::string& source_folder, const std::string& destination_folder,
-                 std::string_view mask, bool recursive, bool with_sizes) {
-  Walker walker(source_folder, destination_folder, mask, with_sizes);
+                 std::string_view mask, bool recursive, bool with_sizes,
+                 const NameMap& destination_name) {
+  Walker walker(source_folder, destination_folder, mask, with_sizes, destination_name);
   if (recursive) {
     walker.WalkAll(source_folder, destination_folder);
   } else {

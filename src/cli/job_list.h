@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,11 @@ struct JobList {
 // loop is walked once), and the destination folder and everything in it are
 // never walked. with_sizes: each source's length is
 // looked up (a system call a file: only for the progress line).
+// destination_name, when given, gives each file's and subfolder's name in the
+// destination (--convert-names); otherwise they keep their own.
+using NameMap = std::function<std::string(std::string_view name)>;
 JobList ListJobs(const std::string& source_folder, const std::string& destination_folder,
-                 std::string_view mask, bool recursive, bool with_sizes);
+                 std::string_view mask, bool recursive, bool with_sizes,
+                 const NameMap& destination_name = {});
 
 }  // namespace cli

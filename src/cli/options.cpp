@@ -50,6 +50,18 @@ std::vector<std::string> TakeBackupOption(int argc, char** argv,
   return {rest.rbegin(), rest.rend()};
 }
 
+// --names-from into options: an empty string, or what is wrong with it.
+std::string ReadNamesFrom(bool given, const std::string& name, Options& options) {
+  if (!given) return {};
+  if (!options.convert_names) return "--names-from 只能与 --convert-names 一起使用";
+  const std::optional<code_pages::Encoding> encoding = code_pages::FindEncoding(name);
+  if (!encoding || code_pages::IsUnicode(*encoding)) {
+    return "--names-from 的值必须是旧代码页（-l 列出全部）: " + name;
+  }
+  options.names_from = encoding;
+  return {};
+}
+
 // --in-place, --undo, --backup and --suffix into options: an empty string, or
 // what is wrong with them.
 std::string ReadInPlace(const std::optional<std::string>& backup,
@@ -88,6 +100,11 @@ std::string ReadInPlace(const std::optional<std::string>& backup,
 
 }  // namespace
 
+code_pages::Encoding Options::NamesFrom() const {
+  if (names_from) return *names_from;
+  return code_pages::IsUnicode(conversion.from) ? code_pages::Encoding::kCp936 : conversion.from;
+}
+
 std::string Options::FileMask() const {
   if (mask) return *mask;
   return all_files ? listing::kAllFilesMask : listing::kTextFilesMask;
@@ -114,6 +131,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   app.add_flag("--force", options.force);
   app.add_flag("--in-place", options.in_place);
   app.add_flag("--undo", options.undo);
+  app.add_flag("--convert-names", options.convert_names);
+  std::string names_from;
+  CLI::Option* names_from_option = app.add_option("--names-from", names_from);
   std::optional<std::string> suffix;
   app.add_option("-S,--suffix", suffix);
   app.add_flag("-r,--recursive", options.recursive);
@@ -154,6 +174,11 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   } else if (to_option->count() > 0 && !form) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = text::kUnknownForm + to;
+  } else if (const std::string error =
+                 ReadNamesFrom(names_from_option->count() > 0, names_from, options);
+             !error.empty()) {
+    parsed.action = ParsedArguments::Action::kUsageError;
+    parsed.error = error;
   } else if (const std::string error = ReadInPlace(backup, suffix, paths, options);
              !error.empty()) {
     parsed.action = ParsedArguments::Action::kUsageError;

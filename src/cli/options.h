@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "code_pages/encoding.h"
 #include "convert/backup_name.h"
 #include "convert/conversion.h"
 
@@ -32,12 +33,19 @@ struct Options {
   std::vector<std::string> sources;
   convert::BackupControl backup = convert::BackupControl::kNone;
   std::string backup_suffix;
+  // --convert-names: names that are not UTF-8 written in UTF-8, decoded from
+  // --names-from (names_from) or NamesFrom's default.
+  bool convert_names = false;
+  std::optional<code_pages::Encoding> names_from;
   ProgressMode progress = ProgressMode::kWhenTerminal;
   // -f, -t and --strict; what was replaced is always counted and named.
   convert::Conversion conversion{.count_replaced = true};
 
   // The mask that selects a folder's files: --mask, -a, or the text files' mask.
   std::string FileMask() const;
+  // The encoding names are read in: --names-from, else -f when it is a legacy
+  // code page, else code page 936.
+  code_pages::Encoding NamesFrom() const;
 };
 
 struct ParsedArguments {

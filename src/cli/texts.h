@@ -130,5 +130,13 @@ inline constexpr const char* kHardLinked = "有多个硬链接，不原地转换
 inline constexpr const char* kChangedSinceConversion = "转换之后已被修改，未还原";
 inline constexpr const char* kRestored = "还原成功 {n} 个";
 inline constexpr const char* kNotRestored = "还原失败 {n} 个";
+// An archive's entries that are not written, and why.
+inline constexpr const char* kLeavesDestination = "路径会离开 DEST，未写入";
+inline constexpr const char* kArchiveLink = "是链接，未写入";
+inline constexpr const char* kEncrypted = "已加密，无法读取";
+inline constexpr const char* kSameNameWritten = "与本次已写入的文件同名，未写入";
+inline constexpr const char* kWithArchive = "- 不能与压缩包一起使用";
+// --convert-names --in-place: the summary's line of names written in UTF-8.
+inline constexpr const char* kRenamed = "改名 {n} 个";
 
 }  // namespace cli::text
