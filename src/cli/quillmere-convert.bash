@@ -12,7 +12,7 @@ _quillmere_convert() {
       COMPREPLY=($(compgen -W '"*.txt;*.lrc;*.ini" "*.*"' -- "$cur"))
       return
       ;;
-    -f | --from-code)
+    -f | --from-code | --names-from)
       COMPREPLY=($(compgen -W "cp936 gbk windows-936 gb18030 cp950 big5 windows-950 cp932
         shift_jis sjis windows-31j cp949 uhc euc-kr windows-949 utf-8 utf-16le utf-16be" -- "$cur"))
       return
@@ -33,7 +33,7 @@ _quillmere_convert() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "-f --from-code -t --to-code --strict --force -l --list -r --recursive -j
       --jobs --mask -a --all --skip-unicode -k --keep-time -n --dry-run --sync -q --quiet
-      --progress --no-progress --in-place --backup --backup= -S --suffix --undo -h --help -V
+      --progress --no-progress --in-place --backup --backup= -S --suffix --undo --convert-names --names-from -h --help -V
       --version" -- "$cur"))
     return
   fi

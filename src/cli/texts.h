@@ -24,6 +24,8 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
       （{mask}，不分大小写，不含隐藏文件），以同名写入文件夹 DEST；
       DEST 不存在时在写入第一个文件时创建。
   SOURCE 为文件: DEST 为已有文件夹时写入 DEST/文件名，否则 DEST 就是输出文件。
+  SOURCE 为压缩包（zip、7z、tar 及其压缩形式等，按内容识别）: 其中的文件像 -r
+      那样按掩码转换到文件夹 DEST；会离开 DEST 的路径与链接不写入。
   SOURCE 为 - 时读标准输入，DEST 为 - 时写标准输出；“- -”是流式过滤器。
   --in-place: 每个 SOURCE 文件及 SOURCE 文件夹列出的文件就地转换，名字不变。
 
@@ -57,6 +59,9 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
                         existing（默认）、simple（名字~）
   -S, --suffix SUFFIX   简单备份的后缀（默认 ~），给出即表示要备份
       --undo            用备份还原仍恰好是其转换结果的文件；之后被修改的文件保持原样
+      --convert-names   目标中不是 UTF-8 的文件名与文件夹名写为 UTF-8（--in-place 时改名）；
+                        转换后相同的第二个名字算作失败，不会覆盖
+      --names-from ENC  文件名的编码（默认: -f 为旧代码页时同 -f，否则 cp936）
       --progress        总是显示进度行（默认只在标准错误是终端时显示）
       --no-progress     不显示进度行
   -h, --help            显示本帮助并退出
@@ -78,6 +83,8 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
   quillmere-convert -r -j 4 --skip-unicode 资料库 资料库-unicode
   quillmere-convert 旧.txt 新.txt
   quillmere-convert --in-place --backup -r -t utf-8 ~/歌词
+  quillmere-convert --convert-names -t utf-8 歌词.zip 歌词
+  quillmere-convert -r --convert-names --in-place 下载
   gunzip -c 旧.txt.gz | quillmere-convert - - > 新.txt
 )";
 #undef QUILLMERE_USAGE
