@@ -66,13 +66,14 @@ RunSettings SettingsFor(const Options& options) {
 
 int PrintPlan(const std::vector<FileJob>& jobs) {
   for (const FileJob& job : jobs) {
+    if (std::ferror(stdout)) break;  // its reader has gone: the rest is not written
     const std::string source = Quoted(job.source), destination = Quoted(job.destination);
     std::fwrite(source.data(), 1, source.size(), stdout);
     std::fputs(" -> ", stdout);
     std::fwrite(destination.data(), 1, destination.size(), stdout);
     std::fputc('\n', stdout);
   }
-  return std::fflush(stdout) == 0 ? kSucceeded : kFileFailed;
+  return FlushStandardOutput();
 }
 
 }  // namespace cli

@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
   switch (parsed.action) {
     case cli::ParsedArguments::Action::kHelp:
       std::fputs(cli::HelpText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? cli::kSucceeded : cli::kFileFailed;
+      return cli::FlushStandardOutput();
     case cli::ParsedArguments::Action::kVersion:
       std::fputs(cli::text::kVersion, stdout);
-      return std::fflush(stdout) == 0 ? cli::kSucceeded : cli::kFileFailed;
+      return cli::FlushStandardOutput();
     case cli::ParsedArguments::Action::kList:
       std::fputs(cli::EncodingList().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? cli::kSucceeded : cli::kFileFailed;
+      return cli::FlushStandardOutput();
     case cli::ParsedArguments::Action::kUsageError:
       console.UsageError(parsed.error);
       return cli::kCannotStart;

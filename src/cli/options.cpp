@@ -23,7 +23,12 @@ std::string Describe(const CLI::ParseError& error) {
   if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) return "选项缺少值: " + head;
   if (dynamic_cast<const CLI::ValidationError*>(&error) ||
       dynamic_cast<const CLI::ConversionError*>(&error)) {
-    return head + " 的值必须是正整数";
+    // The option's name, wherever CLI11's text has it.
+    const std::size_t dashes = what.find("--");
+    const std::string name = dashes == std::string::npos
+                                 ? head
+                                 : what.substr(dashes, what.find_first_of(" =:", dashes) - dashes);
+    return name + " 的值必须是正整数";
   }
   return "参数有误: " + what;
 }
@@ -98,6 +103,24 @@ std::string ReadInPlace(const std::optional<std::string>& backup,
   return {};
 }
 
+// What CLI11 lets pass and a command must not: a value given with "=" to an
+// option that takes none (--recursive=yes), and an empty one (--mask=). An
+// empty string, or what is wrong.
+std::string CheckValues(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--") break;
+    const std::size_t equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string_view::npos) continue;
+    const std::string name(argument.substr(0, equals));
+    const CLI::Option* option = app.get_option_no_throw(name);
+    if (option == nullptr) continue;
+    if (option->get_expected_max() == 0) return "选项 " + name + " 不接受值";
+    if (equals + 1 == argument.size()) return "选项 " + name + " 的值不能为空";
+  }
+  return {};
+}
+
 }  // namespace
 
 code_pages::Encoding Options::NamesFrom() const {
@@ -152,6 +175,11 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   app.add_option("paths", paths);
 
   std::optional<std::string> backup;
+  if (std::string wrong = CheckValues(app, argc, argv); !wrong.empty()) {
+    parsed.action = ParsedArguments::Action::kUsageError;
+    parsed.error = std::move(wrong);
+    return parsed;
+  }
   try {
     std::vector<std::string> arguments = TakeBackupOption(argc, argv, backup);
     app.parse(arguments);
@@ -171,6 +199,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   } else if (from_option->count() > 0 && !encoding) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = text::kUnknownEncoding + from;
+  } else if (options.mask && options.mask->empty()) {
+    parsed.action = ParsedArguments::Action::kUsageError;
+    parsed.error = "--mask 的值不能为空";
   } else if (to_option->count() > 0 && !form) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = text::kUnknownForm + to;

@@ -39,6 +39,10 @@ int Report(const convert::Outcome& outcome, const std::string& source,
     return kSucceeded;
   }
   if (outcome.status == convert::Status::kStopped) return StopStatus();
+  if (destination == kStandardStream && outcome.status == convert::Status::kCannotWrite &&
+      outcome.error == EPIPE) {
+    return kOutputClosed;
+  }
   const bool cut = outcome.status == convert::Status::kUnmappable && destination == kStandardStream;
   console.FileError(outcome.ConcernsTheSource() ? source : destination,
                     cut ? text::kUnmappableOutputCut : OutcomeMessage(outcome));

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "cli_support.h"
@@ -189,6 +190,29 @@ TEST(Faults, Utf16IsNotWrittenToATerminal) {
   const Finished forced = on_terminal("--force");
   EXPECT_EQ(forced.status, 0);
   EXPECT_NE(forced.out.find(std::string("h\0e\0", 4)), std::string::npos);
+}
+
+// Standard output closed by its reader: the command ends quietly with 141, as
+// if SIGPIPE (which it ignores) had ended it.
+TEST(Faults, StandardOutputClosedEndsQuietlyWith141) {
+  test::TempDir dir;
+  std::string text;
+  while (text.size() < (std::size_t{4} << 20)) text += "\xC4\xE3\xBA\xC3 hello\n";
+  test::WriteFile(dir / "big.txt", text);
+  std::map<std::string, std::string> files;
+  for (int i = 0; i < 3000; ++i)
+    files["src/" + std::string(80, 'n') + std::to_string(i) + ".txt"] = "";
+  test::WriteTree(dir.path(), files);
+  for (const std::string& command : {std::string("\"$program\" - - < \"$1/big.txt\""),
+                                     std::string("\"$program\" \"$1/big.txt\" -"),
+                                     std::string("\"$program\" -n \"$1/src\" \"$1/out\"")}) {
+    const Finished run = test::RunProgram(
+        "/bin/bash",
+        {"-c", Shell(command + " 2>\"$1/err\" | head -c 1 >/dev/null; echo \"${PIPESTATUS[0]}\""),
+         "bash", dir.path()});
+    EXPECT_EQ(run.out, "141\n") << command;
+    EXPECT_EQ(test::ReadFile(dir / "err"), "") << command;
+  }
 }
 
 }  // namespace

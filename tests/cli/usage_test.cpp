@@ -64,7 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{
             "UnknownForm", {"-t", "utf-32", "SRC", "out"}, "未知的输出形式（-l 列出全部）: utf-32"},
         UsageCase{"FolderToStandardOutput", {"SRC", "-"}, "- 不能与文件夹一起使用"},
-        UsageCase{"StandardInputToFolder", {"-", "SRC"}, "- 不能与文件夹一起使用"}),
+        UsageCase{"StandardInputToFolder", {"-", "SRC"}, "- 不能与文件夹一起使用"},
+        UsageCase{
+            "FlagGivenAValue", {"--recursive=yes", "SRC", "out"}, "选项 --recursive 不接受值"},
+        UsageCase{"EmptyMask", {"--mask=", "SRC", "out"}, "选项 --mask 的值不能为空"},
+        UsageCase{"EmptyMaskApart", {"--mask", "", "SRC", "out"}, "--mask 的值不能为空"},
+        UsageCase{"JobsOutOfRange", {"-j", "99999999999", "SRC", "out"}, "--jobs 的值必须是正整数"},
+        UsageCase{"NamesFromAlone",
+                  {"--names-from", "gbk", "SRC", "out"},
+                  "--names-from 只能与 --convert-names 一起使用"},
+        UsageCase{"UndoAlone", {"--undo", "SRC", "out"}, "--undo 只能与 --in-place 一起使用"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Help, IsChineseOnStandardOutputAndNamesEveryOption) {
@@ -74,10 +83,12 @@ TEST(Help, IsChineseOnStandardOutputAndNamesEveryOption) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.starts_with("用法: quillmere-convert [选项] SOURCE DEST\n")) << run.out;
     for (const char* option :
-         {"-r, --recursive", "-j, --jobs N", "--mask \"P1;P2\"", "-a, --all", "--skip-unicode",
-          "-k, --keep-time", "-n, --dry-run", "--sync", "-q, --quiet", "--progress",
-          "--no-progress", "-h, --help", "-V, --version", "-f, --from-code ENC",
-          "-t, --to-code FORM", "--strict", "-l, --list"}) {
+         {"-r, --recursive", "-j, --jobs N",        "--mask \"P1;P2\"",   "-a, --all",
+          "--skip-unicode",  "-k, --keep-time",     "-n, --dry-run",      "--sync",
+          "-q, --quiet",     "--progress",          "--no-progress",      "-h, --help",
+          "-V, --version",   "-f, --from-code ENC", "-t, --to-code FORM", "--strict",
+          "-l, --list",      "--in-place",          "--backup[=CONTROL]", "-S, --suffix SUFFIX",
+          "--undo",          "--convert-names",     "--names-from ENC"}) {
       EXPECT_NE(run.out.find(option), std::string::npos) << option;
     }
   }
