@@ -46,6 +46,8 @@ RunSettings SettingsFor(const Options& options) {
   RunSettings settings;
   settings.jobs = options.jobs != 0 ? options.jobs : OnlineProcessors();
   settings.skip_unicode = options.skip_unicode;
+  settings.no_clobber = options.no_clobber;
+  settings.update = options.update;
   settings.keep_time = options.keep_time;
   settings.sync = options.sync;
   settings.conversion = options.conversion;

@@ -13,8 +13,8 @@
 #include "cli/job_observer.h"
 #include "cli/job_pool.h"
 #include "cli/outcome_message.h"
+#include "cli/skip_rules.h"
 #include "cli/texts.h"
-#include "cli/unicode_check.h"
 #include "convert/notices.h"
 #include "run/conversion_run.h"
 
@@ -71,8 +71,9 @@ bool JobRunner::Begin(const std::string& source_folder, const std::string& desti
 }
 
 void JobRunner::ConvertOne(const FileJob& job) {
-  if (settings_.skip_unicode && IsAlreadyUnicode(job.source)) {
-    console_.FileError(job.source, text::kSkipped);
+  // A file --skip-unicode leaves is named, as cp names none it leaves.
+  if (const Skip skip = SkipOf(job.source, job.destination, settings_); skip != Skip::kNone) {
+    if (skip == Skip::kUnicode) console_.FileError(job.source, text::kSkipped);
     run_->CountSkipped();
     return;
   }
@@ -109,7 +110,9 @@ bool JobRunner::End(std::size_t jobs) {
   run_.reset();
   if (settings_.kind == RunKind::kOneFile) return failures > 0;
   std::string summary = notice::Summary(successes, failures) + "\n";
-  if (settings_.skip_unicode) summary += text::kSkips + std::to_string(skips) + text::kCount + "\n";
+  if (settings_.skip_unicode || settings_.no_clobber || settings_.update || skips > 0) {
+    summary += text::kSkips + std::to_string(skips) + text::kCount + "\n";
+  }
   if (with_replacements > 0) {
     summary += WithNumber(text::kFilesWithReplacements, with_replacements) + "\n";
   }

@@ -36,6 +36,8 @@ struct RunSettings {
   RunKind kind = RunKind::kFolder;
   unsigned jobs = 1;  // files converted at once
   bool skip_unicode = false;
+  bool no_clobber = false;  // an existing destination is never replaced
+  bool update = false;      // only by a source newer than it
   bool keep_time = false;
   bool sync = false;
   bool show_progress = false;

@@ -87,6 +87,9 @@ std::string ReadInPlace(const std::optional<std::string>& backup,
     // --suffix alone makes backups too, as it does for cp.
     options.backup = convert::DefaultBackupControl();
   }
+  if (options.in_place && (options.no_clobber || options.update)) {
+    return "--no-clobber 与 --update 不能与 --in-place 一起使用";
+  }
   if (!options.in_place) {
     if (options.undo) return "--undo 只能与 --in-place 一起使用";
     if (backup || suffix) return "--backup 与 --suffix 只能与 --in-place 一起使用";
@@ -165,6 +168,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   CLI::Option* all = app.add_flag("-a,--all", options.all_files);
   mask->excludes(all);
   app.add_flag("--skip-unicode", options.skip_unicode);
+  app.add_flag("--no-clobber", options.no_clobber);
+  app.add_flag("-u,--update", options.update);
   app.add_flag("-k,--keep-time", options.keep_time);
   app.add_flag("-n,--dry-run", options.dry_run);
   app.add_flag("--sync", options.sync);

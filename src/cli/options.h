@@ -21,6 +21,8 @@ struct Options {
   std::optional<std::string> mask;
   bool all_files = false;
   bool skip_unicode = false;
+  bool no_clobber = false;
+  bool update = false;
   bool keep_time = false;
   bool dry_run = false;
   bool sync = false;

@@ -75,6 +75,8 @@ int PrintPlan(const std::string& source, const std::string& destination) {
 // Standard input into the file at path, replaced whole or not at all, with the
 // conversion core's checks and lock (convert/destination.h).
 int ConvertStandardInputToFile(const std::string& path, const Options& options, Console& console) {
+  struct stat there;
+  if (options.no_clobber && ::stat(path.c_str(), &there) == 0) return kSucceeded;
   struct stat input {};
   if (::fstat(STDIN_FILENO, &input) != 0) input = {};
   StopSignalObserver observer;

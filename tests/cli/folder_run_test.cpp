@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 
 #include "cli_support.h"
@@ -222,6 +223,33 @@ TEST_F(FolderRun, SkipUnicode) {
   }
   EXPECT_EQ(run.err, expected + test::SummaryLines(4, 0) + "跳过 4 个\n");
   EXPECT_EQ(test::ListDirectory(out_), "ascii.txt cut.txt empty.txt gbk.txt");
+}
+
+// As cp takes them: --no-clobber never replaces a destination that is there,
+// --update only one older than its source; what they leave is counted.
+TEST_F(FolderRun, NoClobberAndUpdate) {
+  Sources({{"old.txt", "a"}, {"new.txt", "b"}, {"missing.txt", "c"}});
+  const auto at = [](const std::string& path, std::time_t seconds) {
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  };
+  for (const char* option : {"--no-clobber", "--update"}) {
+    std::filesystem::remove_all(dir_ / "out");
+    test::WriteTree(out_, {{"old.txt", "there"}, {"new.txt", "there"}});
+    at(src_ + "/old.txt", 1000);
+    at(out_ + "/old.txt", 2000);  // newer than its source
+    at(src_ + "/new.txt", 3000);
+    at(out_ + "/new.txt", 2000);  // older than its source
+    before_ = test::TakeSnapshot(src_);
+    const Finished run = Convert({option, "-j", "1"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const bool update = std::string_view(option) == "--update";
+    EXPECT_EQ(run.err,
+              test::SummaryLines(update ? 2 : 1, 0) + (update ? "跳过 1 个\n" : "跳过 2 个\n"));
+    EXPECT_EQ(test::ReadFile(out_ + "/old.txt"), "there") << option;
+    EXPECT_EQ(test::ReadFile(out_ + "/new.txt"), update ? Converted("b") : "there") << option;
+    EXPECT_EQ(test::ReadFile(out_ + "/missing.txt"), Converted("c")) << option;
+  }
 }
 
 TEST_F(FolderRun, KeepTime) {
