@@ -119,7 +119,7 @@ class ArchiveRun {
       }
       ConvertEntry(reader, entry, shown, target);
     }
-    if (options_.dry_run) return std::max(PrintPlan(plan), failures_ > 0 ? kFileFailed : 0);
+    if (options_.dry_run) return std::max(PrintPlan(plan, options_), failures_ > 0 ? kFileFailed : 0);
     folders_.RemoveEmpty();
     console_.Lines(notice::Summary(successes_, failures_) + "\n");
     if (StopRequested()) return StopStatus();

@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,10 @@
 #include "cli/exit_status.h"
 #include "cli/outcome_message.h"
 #include "cli/quoted_name.h"
+#include "cli/skip_rules.h"
 #include "cli/texts.h"
+#include "cli/unicode_check.h"
+#include "convert/byte_order_mark.h"
 #include "listing/name_in_utf8.h"
 
 namespace cli {
@@ -24,11 +28,19 @@ unsigned OnlineProcessors() {
 }  // namespace
 
 int RunCommand(const Options& options, Console& console) {
+  if (options.files_from && (options.in_place || options.source == "-")) {
+    console.UsageError(text::kFilesFromNeedsFolder);
+    return kCannotStart;
+  }
   if (options.in_place) return ConvertInPlace(options, console);
   if (options.source == "-") return ConvertStandardInput(options, console);
   struct stat status;
   if (::stat(options.source.c_str(), &status) != 0) {
     console.FileError(options.source, FailureMessage(text::kOpenFailed, errno));
+    return kCannotStart;
+  }
+  if (options.files_from && !S_ISDIR(status.st_mode)) {
+    console.UsageError(text::kFilesFromNeedsFolder);
     return kCannotStart;
   }
   return S_ISDIR(status.st_mode) ? ConvertFolder(options, console)
@@ -66,13 +78,48 @@ RunSettings SettingsFor(const Options& options) {
   return settings;
 }
 
-int PrintPlan(const std::vector<FileJob>& jobs) {
+PlanAction ActionOf(const FileJob& job, const Options& options) {
+  if (options.undo) return PlanAction::kConvert;
+  if (options.in_place) {
+    return IsConverted(job.source, options.conversion) ? PlanAction::kSkip : PlanAction::kConvert;
+  }
+  if (!code_pages::IsUnicode(options.conversion.from)) {
+    const int fd = ::open(job.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    char first[2] = {};
+    const bool read = fd >= 0 && ::read(fd, first, 2) == 2;
+    if (fd >= 0) ::close(fd);
+    if (read && convert::StartsWithUtf16Mark(std::string_view(first, 2)))
+      return PlanAction::kRefuse;
+  }
+  return SkipOf(job.source, job.destination, SettingsFor(options)) == Skip::kNone
+             ? PlanAction::kConvert
+             : PlanAction::kSkip;
+}
+
+int PrintPlan(const std::vector<FileJob>& jobs, const Options& options) {
   for (const FileJob& job : jobs) {
     if (std::ferror(stdout)) break;  // its reader has gone: the rest is not written
+    const PlanAction action = ActionOf(job, options);
+    if (options.null) {
+      // Records of three fields, each ending in NUL: the bytes of both paths as
+      // they are, and what a run would do.
+      const char* word = action == PlanAction::kConvert ? "convert"
+                         : action == PlanAction::kSkip  ? "skip"
+                                                        : "refuse";
+      std::fwrite(job.source.data(), 1, job.source.size(), stdout);
+      std::fputc('\0', stdout);
+      std::fwrite(job.destination.data(), 1, job.destination.size(), stdout);
+      std::fputc('\0', stdout);
+      std::fputs(word, stdout);
+      std::fputc('\0', stdout);
+      continue;
+    }
     const std::string source = Quoted(job.source), destination = Quoted(job.destination);
     std::fwrite(source.data(), 1, source.size(), stdout);
     std::fputs(" -> ", stdout);
     std::fwrite(destination.data(), 1, destination.size(), stdout);
+    if (action == PlanAction::kSkip) std::fputs(text::kPlanSkipped, stdout);
+    if (action == PlanAction::kRefuse) std::fputs(text::kPlanRefused, stdout);
     std::fputc('\n', stdout);
   }
   return FlushStandardOutput();

@@ -40,9 +40,18 @@ NameMap DestinationNames(const Options& options);
 // The settings of a run from the options.
 RunSettings SettingsFor(const Options& options);
 
+// What a run would do with a file, as the dry run tells it: convert it, skip
+// it (--skip-unicode, --no-clobber, --update; in place, a file converted
+// already), or refuse it (a UTF-16 mark when a legacy code page is read). It
+// reads the file's first bytes.
+enum class PlanAction { kConvert, kSkip, kRefuse };
+PlanAction ActionOf(const FileJob& job, const Options& options);
+
 // The dry run's list on standard output: "SOURCE -> DEST" a line, the paths'
 // bytes as they are, but quoted when they hold control characters
-// (quoted_name.h). Returns the exit status.
-int PrintPlan(const std::vector<FileJob>& jobs);
+// (quoted_name.h), followed by " (跳过)" or " (不转换: 是unicode文件)" where a run
+// would not convert the file; with -0, records of three NUL-terminated fields
+// (SOURCE, DEST, and "convert", "skip" or "refuse"). Returns the exit status.
+int PrintPlan(const std::vector<FileJob>& jobs, const Options& options);
 
 }  // namespace cli

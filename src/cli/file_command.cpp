@@ -50,7 +50,7 @@ int ConvertOneFile(const Options& options, Console& console) {
   }
   const std::vector<FileJob> jobs{{source, destination, listing::ParentPath(destination),
                                    static_cast<std::uint64_t>(status.st_size)}};
-  if (options.dry_run) return PrintPlan(jobs);
+  if (options.dry_run) return PrintPlan(jobs, options);
 
   RunSettings settings = SettingsFor(options);
   settings.jobs = 1;

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
+#include "cli/file_list.h"
 #include "cli/job_list.h"
 #include "cli/outcome_message.h"
 #include "cli/texts.h"
@@ -40,15 +41,28 @@ int ConvertFolder(const Options& options, Console& console) {
   }
   // The window's refusals, in the window's order.
   const RunSettings settings = SettingsFor(options);
-  const JobList list = ListJobs(source, destination, options.FileMask(), options.recursive,
-                                settings.show_progress, DestinationNames(options));
+  int refused = 0;  // entries of --files-from named already
+  JobList list;
+  if (options.files_from) {
+    const auto entries = ReadFileList(*options.files_from, options.null);
+    if (!entries) {
+      console.FileError(*options.files_from, FailureMessage(text::kListUnreadable, errno));
+      return kCannotStart;
+    }
+    list = ListedJobs(source, destination, *entries, options.FileMask(), options.recursive,
+                      settings.show_progress, DestinationNames(options), console, refused);
+  } else {
+    list = ListJobs(source, destination, options.FileMask(), options.recursive,
+                    settings.show_progress, DestinationNames(options));
+  }
   const std::vector<FileJob>& jobs = list.jobs;
+  const bool failed_before = !list.unreadable.empty() || refused > 0;
   if (jobs.empty()) {
     // A subfolder that could not be read may have held files to convert.
     for (const std::string& folder : list.unreadable)
       console.FileError(folder, notice::kReadFailed);
     console.Error(notice::kNothingToConvert);
-    return list.unreadable.empty() ? kSucceeded : kFileFailed;
+    return failed_before ? kFileFailed : kSucceeded;
   }
   if (source == destination || listing::SameFileOnDisk(source, destination)) {
     console.Error(notice::kSameDirectory);
@@ -61,10 +75,11 @@ int ConvertFolder(const Options& options, Console& console) {
   if (options.dry_run) {
     for (const std::string& folder : list.unreadable)
       console.FileError(folder, notice::kReadFailed);
-    return std::max<int>(PrintPlan(jobs), list.unreadable.empty() ? kSucceeded : kFileFailed);
+    return std::max<int>(PrintPlan(jobs, options), failed_before ? kFileFailed : kSucceeded);
   }
   JobRunner run(console, settings);
   for (const std::string& folder : list.unreadable) run.FolderUnreadable(folder);
+  run.CountRefused(refused);
   return run.Execute(source, destination, jobs);
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,10 +144,8 @@ class InPlaceRun {
     const std::vector<Rename> renames =
         names && !options_.undo ? RenamesOf(list, names) : std::vector<Rename>{};
     if (options_.dry_run) {
-      std::vector<FileJob> plan;
-      for (const Rename& rename : renames) plan.push_back({rename.from, rename.to, {}});
-      for (FileJob& job : Plan(list.jobs)) plan.push_back(std::move(job));
-      return std::max(PrintPlan(plan), listing_status);
+      PrintRenames(renames);
+      return std::max(PrintPlan(Plan(list.jobs), options_), listing_status);
     }
     // What a run that was killed left in these folders goes first.
     for (const std::string& folder : list.folders) convert::RemoveStaleTemporaryFiles(folder);
@@ -227,6 +226,20 @@ class InPlaceRun {
     }
     if (const std::string message = ReplacedMessage(outcome); !message.empty()) {
       console_.FileError(job.source, message);
+    }
+  }
+
+  // The dry run's renames, before its conversions: "FROM -> TO" a line, or with
+  // -0 records of FROM, TO and "rename", each field ending in NUL.
+  void PrintRenames(const std::vector<Rename>& renames) const {
+    for (const Rename& rename : renames) {
+      if (options_.null) {
+        const std::string record = rename.from + '\0' + rename.to + '\0' + "rename" + '\0';
+        std::fwrite(record.data(), 1, record.size(), stdout);
+        continue;
+      }
+      const std::string line = Quoted(rename.from) + " -> " + Quoted(rename.to) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stdout);
     }
   }
 

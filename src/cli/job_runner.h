@@ -53,6 +53,8 @@ class JobRunner {
 
   // A folder of the walk that could not be read: named, and counted as a failure.
   void FolderUnreadable(const std::string& folder);
+  // Files refused before the run (named already), counted as failures.
+  void CountRefused(int files) { unreadable_folders_ += files; }
 
   // Converts every job, from source_folder (and its subfolders) into
   // destination_folder (and its subfolders), and returns the exit status: 0, 1
@@ -76,7 +78,7 @@ class JobRunner {
   const RunSettings settings_;
   DestinationFolders folders_;
   ProgressMeter* meter_ = nullptr;
-  int unreadable_folders_ = 0;  // counted as failures once the run begins
+  int unreadable_folders_ = 0;  // and refused files: counted as failures once the run begins
   std::string destination_folder_;
   std::unique_ptr<run::ConversionRun> run_;  // from Begin to End
 };

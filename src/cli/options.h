@@ -23,6 +23,8 @@ struct Options {
   bool skip_unicode = false;
   bool no_clobber = false;
   bool update = false;
+  std::optional<std::string> files_from;  // --files-from: the list's path, "-" for standard input
+  bool null = false;                      // -0: lists and the dry run's records NUL-separated
   bool keep_time = false;
   bool dry_run = false;
   bool sync = false;

@@ -68,8 +68,8 @@ bool RefusesTerminal(const Options& options, Console& console) {
   return true;
 }
 
-int PrintPlan(const std::string& source, const std::string& destination) {
-  return PrintPlan(std::vector<FileJob>{FileJob{source, destination, {}, 0}});
+int PrintPlan(const std::string& source, const std::string& destination, const Options& options) {
+  return PrintPlan(std::vector<FileJob>{FileJob{source, destination, {}, 0}}, options);
 }
 
 // Standard input into the file at path, replaced whole or not at all, with the
@@ -97,7 +97,7 @@ int ConvertStandardInputToFile(const std::string& path, const Options& options, 
 
 int ConvertStandardInput(const Options& options, Console& console) {
   if (options.destination == kStandardStream) {
-    if (options.dry_run) return PrintPlan(kStandardStream, kStandardStream);
+    if (options.dry_run) return PrintPlan(kStandardStream, kStandardStream, options);
     if (RefusesTerminal(options, console)) return kCannotStart;
     // Standard output onto standard input's own file ("- - < a.txt >> a.txt")
     // would read what it writes until the disk is full: refused.
@@ -121,13 +121,13 @@ int ConvertStandardInput(const Options& options, Console& console) {
     console.FileError(options.destination, FailureMessage(notice::kCreateFailed, ENOTDIR));
     return kCannotStart;
   }
-  if (options.dry_run) return PrintPlan(kStandardStream, destination);
+  if (options.dry_run) return PrintPlan(kStandardStream, destination, options);
   return ConvertStandardInputToFile(destination, options, console);
 }
 
 int ConvertFileToStandardOutput(const std::string& source, const Options& options,
                                 Console& console) {
-  if (options.dry_run) return PrintPlan(source, kStandardStream);
+  if (options.dry_run) return PrintPlan(source, kStandardStream, options);
   if (RefusesTerminal(options, console)) return kCannotStart;
   if (options.skip_unicode && IsAlreadyUnicode(source)) {
     console.FileError(source, text::kSkipped);

@@ -143,6 +143,13 @@ inline constexpr const char* kArchiveLink = "是链接，未写入";
 inline constexpr const char* kEncrypted = "已加密，无法读取";
 inline constexpr const char* kSameNameWritten = "与本次已写入的文件同名，未写入";
 inline constexpr const char* kWithArchive = "- 不能与压缩包一起使用";
+// The dry run's mark after a file a run would skip, or refuse.
+inline constexpr const char* kPlanSkipped = " (跳过)";
+inline constexpr const char* kPlanRefused = " (不转换: 是unicode文件)";
+// --files-from: an entry that leads outside SOURCE, and the list unread.
+inline constexpr const char* kOutsideSource = "在 SOURCE 之外，未转换";
+inline constexpr const char* kListUnreadable = "读取文件列表失败";
+inline constexpr const char* kFilesFromNeedsFolder = "--files-from 需要 SOURCE 是文件夹";
 // --convert-names --in-place: the summary's line of names written in UTF-8.
 inline constexpr const char* kRenamed = "改名 {n} 个";
 

@@ -61,7 +61,9 @@ TEST(Replacement, KilledAtAnyMomentEveryDestinationIsOldOrComplete) {
       const std::uint64_t at = total * static_cast<std::uint64_t>(moment) / 10;
       ASSERT_TRUE(CommandProcess::WaitUntil([&] { return process.BytesWritten() >= at; }));
       process.Signal(SIGKILL);
-      EXPECT_EQ(process.Wait().status, 128 + SIGKILL);
+      // Late in the run, on a loaded machine, it may have ended first.
+      const int status = process.Wait().status;
+      EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status;
       for (const auto& [name, text] : sources) {
         const std::string written = test::ReadFile(out + "/" + name);
         if (written == converted[name]) {

@@ -1,0 +1,84 @@
+// The command in scripts: a list of files (--files-from, -0), and a dry run
+// that tells what a run would do with each file.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "cli_support.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using test::Finished;
+using test::RunConvert;
+
+TEST(FilesFrom, ListedFilesMirroredUnderDestWhateverTheMask) {
+  test::TempDir dir;
+  test::WriteTree(dir.path(), {{"src/a.txt", "a"},
+                               {"src/sub/b.doc", "b"},
+                               {"src/sub/c.txt", "c"},
+                               {"src/sub/d.doc", "d"},
+                               {"src/not-listed.txt", "n"},
+                               {"outside/x.txt", "x"}});
+  ASSERT_EQ(::symlink("../outside", (dir / "src/link").c_str()), 0);
+  const std::string src = dir / "src", out = dir / "out";
+  for (const bool nul : {false, true}) {
+    const char separator = nul ? '\0' : '\n';
+    std::string list;
+    for (const char* entry : {"a.txt", "./sub//b.doc", "sub", "../outside/x.txt", "link/x.txt",
+                              "/etc/hostname", "sub/../../outside/x.txt", "missing.txt"}) {
+      list += entry;
+      list += separator;
+    }
+    std::vector<std::string> args{"--files-from", "-", "-j", "1", src, out};
+    if (nul) args.insert(args.begin(), "-0");
+    const Finished run = RunConvert(args, list);
+    EXPECT_EQ(run.status, 1);
+    for (const char* outside :
+         {"/../outside/x.txt", "/link/x.txt", "//etc/hostname", "/sub/../../outside/x.txt"}) {
+      EXPECT_NE(run.err.find(src + outside + ": 在 SOURCE 之外，未转换"), std::string::npos)
+          << outside << "\n"
+          << run.err;
+    }
+    EXPECT_NE(run.err.find(test::SummaryLines(3, 5)), std::string::npos) << run.err;
+    // A listed file whatever the mask; a listed folder as a folder run lists it.
+    EXPECT_EQ(test::TreeContents(out),
+              (std::map<std::string, std::string>{{"a.txt", test::IconvConverted("a")},
+                                                  {"sub/", ""},
+                                                  {"sub/b.doc", test::IconvConverted("b")},
+                                                  {"sub/c.txt", test::IconvConverted("c")}}));
+    std::filesystem::remove_all(out);
+  }
+  test::WriteFile(dir / "list", "a.txt\n");
+  EXPECT_EQ(RunConvert({"--files-from", dir / "list", src + "/a.txt", out}).status, 2);
+  EXPECT_EQ(RunConvert({"--files-from", dir / "no-such-list", src, out}).status, 2);
+}
+
+// The dry run reads each file's first bytes: what a run would refuse, or skip,
+// is marked; -0 gives records of source, destination and action.
+TEST(DryRun, MarksWhatARunWouldRefuseOrSkip) {
+  test::TempDir dir;
+  test::WriteTree(dir.path(), {{"src/a.txt", "\xC4\xE3"},
+                               {"src/le.txt",
+                                "\xFF\xFE"
+                                "a"},
+                               {"src/utf8.txt", "\xE4\xBD\xA0"},
+                               {"src/there.txt", "t"},
+                               {"out/there.txt", "old"}});
+  const std::string src = dir / "src", out = dir / "out";
+  const Finished plan = RunConvert({"-n", "--skip-unicode", "--no-clobber", src, out});
+  EXPECT_EQ(plan.status, 0) << plan.err;
+  EXPECT_EQ(plan.out, src + "/a.txt -> " + out + "/a.txt\n" + src + "/le.txt -> " + out +
+                          "/le.txt (不转换: 是unicode文件)\n" + src + "/there.txt -> " + out +
+                          "/there.txt (跳过)\n" + src + "/utf8.txt -> " + out +
+                          "/utf8.txt (跳过)\n");
+  const Finished records = RunConvert({"-n", "-0", src + "/le.txt", out + "/le.txt"});
+  EXPECT_EQ(records.out, src + "/le.txt" + '\0' + out + "/le.txt" + '\0' + "refuse" + '\0');
+}
+
+}  // namespace
