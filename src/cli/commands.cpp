@@ -30,6 +30,7 @@ int RunCommand(const Options& options, Console& console) {
     console.FileError(options.source, FailureMessage(text::kOpenFailed, errno));
     return kCannotStart;
   }
+  if (options.list_folders) return PrintFolders(options, console);
   return S_ISDIR(status.st_mode) ? ConvertFolder(options, console)
                                  : ConvertOneFile(options, console);
 }
