@@ -39,6 +39,7 @@ int RunCommand(const Options& options, Console& console) {
     console.FileError(options.source, FailureMessage(text::kOpenFailed, errno));
     return kCannotStart;
   }
+  if (options.list_folders) return PrintFolders(options, console);
   if (options.files_from && !S_ISDIR(status.st_mode)) {
     console.UsageError(text::kFilesFromNeedsFolder);
     return kCannotStart;

@@ -17,6 +17,10 @@ int RunCommand(const Options& options, Console& console);
 
 // SOURCE a folder: the window's conversion run, without the window.
 int ConvertFolder(const Options& options, Console& console);
+// --list-folders: the folders a recursive run of SOURCE walks, in its order, on
+// standard output, each relative to SOURCE ("." for SOURCE itself) and ended by
+// a NUL byte.
+int PrintFolders(const Options& options, Console& console);
 // SOURCE a file: into DEST, DEST/NAME when DEST is a folder, or standard output.
 int ConvertOneFile(const Options& options, Console& console);
 // --in-place: every SOURCE converted where it is, or with --undo put back

@@ -1,10 +1,12 @@
 // SOURCE a folder: the files the source panel lists with the mask, converted
-// into DEST under the same names, as the window's run converts them.
+// into DEST under the same names, as the window's run converts them; and the
+// folders a recursive run walks, for jobs that convert one folder each.
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "cli/commands.h"
 #include "cli/exit_status.h"
@@ -81,6 +83,23 @@ int ConvertFolder(const Options& options, Console& console) {
   for (const std::string& folder : list.unreadable) run.FolderUnreadable(folder);
   run.CountRefused(refused);
   return run.Execute(source, destination, jobs);
+}
+
+int PrintFolders(const Options& options, Console& console) {
+  const std::string source = listing::KernelPath(options.source);
+  if (!listing::OpenDirectory(source)) {
+    console.FileError(source, FailureMessage(notice::kReadFailed, errno));
+    return kCannotStart;
+  }
+  const FolderWalk walk = ListFolders(source);
+  // Listed all the same: the job given such a folder fails, and says why.
+  for (const std::string& folder : walk.unreadable) console.FileError(folder, notice::kReadFailed);
+  for (const std::string& folder : walk.folders) {
+    std::fwrite(folder.data(), 1, folder.size(), stdout);
+    std::fputc('\0', stdout);
+  }
+  if (std::fflush(stdout) != 0) return kFileFailed;
+  return walk.unreadable.empty() ? kSucceeded : kFileFailed;
 }
 
 }  // namespace cli

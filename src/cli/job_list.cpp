@@ -17,9 +17,14 @@ namespace {
 class Walker {
  public:
   Walker(const std::string& source_folder, const std::string& destination_folder,
-         std::string_view mask, bool with_sizes, const NameMap& destination_name)
-      : mask_(mask), with_sizes_(with_sizes), destination_name_(destination_name) {
+         std::string_view mask, bool with_sizes, const NameMap& destination_name,
+         bool list_files = true)
+      : mask_(mask),
+        with_sizes_(with_sizes),
+        destination_name_(destination_name),
+        list_files_(list_files) {
     // The destination is kept out of the walk unless the source itself lies in it.
+    if (destination_folder.empty()) return;  // none: only the folders are walked
     const auto destination = listing::RealPath(destination_folder);
     const auto source = listing::RealPath(source_folder);
     if (destination && source && !listing::IsWithin(*source, *destination))
@@ -28,6 +33,7 @@ class Walker {
 
   void AddFiles(const std::string& source, const std::string& destination) {
     list_.folders.push_back(source);
+    if (!list_files_) return;
     for (const std::string& name : listing::ListFiles(source, mask_)) {
       FileJob job{listing::JoinPath(source, name),
                   listing::JoinPath(destination, DestinationName(name)), destination, 0};
@@ -44,6 +50,7 @@ class Walker {
     // A folder that cannot be looked at (deeper than PATH_MAX, gone) fails as
     // one that cannot be read: never left out in silence.
     if (::stat(source.c_str(), &status) == 0 && !FirstVisit(status)) return;
+    reached_.push_back(source);
     if (!listing::OpenDirectory(source)) {
       list_.unreadable.push_back(source);
       return;
@@ -75,6 +82,8 @@ class Walker {
   }
 
   JobList Take() { return std::move(list_); }
+  // Every folder Walk reached for the first time, listed or not, in its order.
+  const std::vector<std::string>& Reached() const { return reached_; }
 
  private:
   std::string DestinationName(std::string_view name) const {
@@ -93,13 +102,22 @@ class Walker {
 
   const std::string_view mask_;
   const bool with_sizes_;
-  const NameMap& destination_name_;
+  const NameMap destination_name_;
+  const bool list_files_;
   std::optional<std::string> destination_;  // resolved, when it exists
   std::set<std::pair<dev_t, ino_t>> visited_;
   std::vector<std::pair<std::string, std::string>>
       links_;  // subfolders that are links, and where they go
+  std::vector<std::string> reached_;
   JobList list_;
 };
+
+// folder, which the walk reached from source_folder by joining names to it, as
+// a path relative to source_folder.
+std::string RelativePath(const std::string& source_folder, const std::string& folder) {
+  if (folder == source_folder) return ".";
+  return folder.substr(source_folder == "/" ? 1 : source_folder.size() + 1);
+}
 
 }  // namespace
 
@@ -113,6 +131,16 @@ JobList ListJobs(const std::string& source_folder, const std::string& destinatio
     walker.AddFiles(source_folder, destination_folder);
   }
   return walker.Take();
+}
+
+FolderWalk ListFolders(const std::string& source_folder) {
+  Walker walker(source_folder, "", "", false, {}, /*list_files=*/false);
+  walker.WalkAll(source_folder, "");
+  FolderWalk walk;
+  for (const std::string& folder : walker.Reached())
+    walk.folders.push_back(RelativePath(source_folder, folder));
+  walk.unreadable = walker.Take().unreadable;
+  return walk;
 }
 
 }  // namespace cli

@@ -38,4 +38,17 @@ JobList ListJobs(const std::string& source_folder, const std::string& destinatio
                  std::string_view mask, bool recursive, bool with_sizes,
                  const NameMap& destination_name = {});
 
+struct FolderWalk {
+  std::vector<std::string> folders;     // relative to the source folder, in the order of the walk
+  std::vector<std::string> unreadable;  // those of them that could not be listed, as source paths
+};
+
+// The folders a recursive run of source_folder walks (ListJobs's walk, with no
+// destination to keep out), each once, as paths relative to source_folder: "."
+// for source_folder itself, "a/b" below it, a folder that only a link reaches
+// under the link's path, as the run mirrors it. A folder that could not be
+// listed keeps its place among them (the run fails it there) and is also in
+// unreadable.
+FolderWalk ListFolders(const std::string& source_folder);
+
 }  // namespace cli

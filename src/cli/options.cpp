@@ -124,6 +124,16 @@ std::string CheckValues(const CLI::App& app, int argc, char** argv) {
   return {};
 }
 
+// --list-folders with its one SOURCE: an empty string, or what is wrong.
+std::string ReadListFolders(const std::vector<std::string>& paths, const Options& options) {
+  if (!options.list_folders) return {};
+  if (options.in_place) return "--list-folders 不能与 --in-place 一起使用";
+  if (paths.empty()) return "--list-folders 需要一个 SOURCE";
+  if (paths.size() > 1) return "多余的参数: " + paths[1];
+  if (paths[0] == "-") return "--list-folders 不能与 - 一起使用";
+  return {};
+}
+
 }  // namespace
 
 code_pages::Encoding Options::NamesFrom() const {
@@ -163,6 +173,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   std::optional<std::string> suffix;
   app.add_option("-S,--suffix", suffix);
   app.add_flag("-r,--recursive", options.recursive);
+  app.add_flag("--list-folders", options.list_folders);
   app.add_option("-j,--jobs", options.jobs)->check(CLI::PositiveNumber);
   CLI::Option* mask = app.add_option("--mask", options.mask);
   CLI::Option* all = app.add_flag("-a,--all", options.all_files);
@@ -221,12 +232,17 @@ ParsedArguments ParseArguments(int argc, char** argv) {
              !error.empty()) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = error;
-  } else if (!options.in_place && paths.size() != 2) {
+  } else if (const std::string error = ReadListFolders(paths, options); !error.empty()) {
+    parsed.action = ParsedArguments::Action::kUsageError;
+    parsed.error = error;
+  } else if (!options.in_place && !options.list_folders && paths.size() != 2) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = paths.size() < 2 ? "需要 SOURCE 和 DEST 两个参数" : "多余的参数: " + paths[2];
   } else {
     if (options.in_place) {
       options.sources = paths;
+    } else if (options.list_folders) {
+      options.source = paths[0];
     } else {
       options.source = paths[0];
       options.destination = paths[1];

@@ -30,6 +30,8 @@ struct Options {
   bool sync = false;
   bool quiet = false;
   bool force = false;  // UTF-16 onto a terminal all the same
+  // --list-folders: the folders -r walks in SOURCE, written out, nothing converted.
+  bool list_folders = false;
   // --in-place: every SOURCE (sources) converted where it is; --undo puts back
   // the originals from their backups, as --backup and --suffix name them.
   bool in_place = false;

@@ -34,7 +34,13 @@ _quillmere_convert() {
     COMPREPLY=($(compgen -W "-f --from-code -t --to-code --strict --force -l --list -r --recursive -j
       --jobs --mask -a --all --skip-unicode -k --keep-time -n --dry-run --sync -q --quiet
       --progress --no-progress --in-place --backup --backup= -S --suffix --undo --convert-names --names-from -h --help -V
-      --version" -- "$cur"))
+      --version --list-folders" -- "$cur"))
+    return
+  fi
+  # --list-folders takes a folder only.
+  if [[ " ${COMP_WORDS[*]} " == *" --list-folders "* ]]; then
+    COMPREPLY=($(compgen -d -- "$cur"))
+    compopt -o filenames 2>/dev/null
     return
   fi
   COMPREPLY=($(compgen -f -- "$cur"))

@@ -15,7 +15,8 @@ inline constexpr const char* kUsageHint = QUILLMERE_USAGE "（详见 --help）";
 inline constexpr const char* kVersion = QUILLMERE_PROGRAM " " QUILLMERE_VERSION "\n";
 // --help: "{mask}" stands for the source panel's text mask (listing/masks.h).
 inline constexpr const char* kHelp = QUILLMERE_USAGE
-    "\n" QUILLMERE_IN_PLACE_USAGE
+    "\n" QUILLMERE_IN_PLACE_USAGE "\n  或: " QUILLMERE_PROGRAM
+    " --list-folders SOURCE"
     "\n"
     R"(把文本文件从旧的代码页转换为 Unicode: 默认把代码页 936（GBK）转换为带字节序标记
 （FF FE）的 UTF-16LE，与窗口相同；-f 与 -t 选择别的编码与形式。
@@ -43,6 +44,9 @@ inline constexpr const char* kHelp = QUILLMERE_USAGE
       --force           标准输出是终端时也写 UTF-16（默认拒绝，UTF-8 照常写）
   -r, --recursive       遍历子文件夹，在 DEST 中建立同样的文件夹结构
                         （不进入隐藏文件夹，跟随链接，每个文件夹只遍历一次）
+      --list-folders    不转换，只在标准输出按 -r 遍历的顺序列出它遍历的文件夹，
+                        每个是相对于 SOURCE 的路径（SOURCE 本身为“.”），以 NUL 结尾，
+                        可交给 parallel -0，每个文件夹一个不加 -r 的任务
   -j, --jobs N          同时转换 N 个文件（默认: 在线处理器的个数）
       --mask "P1;P2"    只转换与掩码相符的文件（写法与面板的掩码相同）
   -a, --all             转换面板不过滤时列出的所有文件（仍不含隐藏文件）
