@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -18,6 +19,7 @@
 #include "cli/destination_folders.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
+#include "cli/json_report.h"
 #include "cli/outcome_message.h"
 #include "cli/texts.h"
 #include "convert/destination.h"
@@ -73,6 +75,7 @@ class ArchiveRun {
         names_(DestinationNames(options)) {}
 
   int Execute(ArchiveReader& reader, const std::string& destination) {
+    if (json_ && !options_.dry_run) json_->Begin(archive_, destination);
     std::vector<FileJob> plan;
     ArchiveEntry entry;
     for (;;) {
@@ -80,21 +83,21 @@ class ArchiveRun {
       const ArchiveReader::Next next = reader.NextEntry(entry);
       if (next == ArchiveReader::Next::kEnd) break;
       if (next == ArchiveReader::Next::kBroken) {
-        console_.FileError(archive_, std::string(notice::kReadFailed) + ": " + reader.Error());
-        ++failures_;
+        Fail(archive_, std::string(notice::kReadFailed) + ": " + reader.Error(), "read:damaged");
         break;
       }
       const EntryPath clean = CleanEntryPath(entry.path);
       const std::string shown = listing::JoinPath(archive_, clean.path);
       if (entry.kind == ArchiveEntry::Kind::kFolder || clean.path.empty()) continue;
       if (clean.leaves) {
-        Fail(listing::JoinPath(archive_, entry.path), text::kLeavesDestination);
+        Fail(listing::JoinPath(archive_, entry.path), text::kLeavesDestination,
+             "open:leaves-destination");
         continue;
       }
       if (clean.hidden || entry.kind == ArchiveEntry::Kind::kOther) continue;
       if (mask_.MatchCount(listing::FoldCase(listing::BaseName(clean.path))) == 0) continue;
       if (entry.kind == ArchiveEntry::Kind::kLink) {
-        Fail(shown, text::kArchiveLink);
+        Fail(shown, text::kArchiveLink, "open:link");
         continue;
       }
       const std::string target = listing::JoinPath(
@@ -106,30 +109,35 @@ class ArchiveRun {
       // An archive may hold one path twice, and two names may become one:
       // the first is written, never overwritten by the second.
       if (!written_.insert(listing::FoldCase(target)).second) {
-        Fail(shown, text::kSameNameWritten);
+        Fail(shown, text::kSameNameWritten, "create:claimed-by-run");
         continue;
       }
       if (entry.encrypted) {
-        Fail(shown, text::kEncrypted);
+        Fail(shown, text::kEncrypted, "read:encrypted");
         continue;
       }
       if (const int error = folders_.Make(listing::ParentPath(target))) {
-        Fail(target, FailureMessage(text::kFolderCreateFailed, error));
+        Fail(target, FailureMessage(text::kFolderCreateFailed, error),
+             std::string("create:") + ::strerrorname_np(error));
         continue;
       }
       ConvertEntry(reader, entry, shown, target);
     }
-    if (options_.dry_run) return std::max(PrintPlan(plan, options_), failures_ > 0 ? kFileFailed : 0);
+    if (options_.dry_run)
+      return std::max(PrintPlan(plan, options_), failures_ > 0 ? kFileFailed : 0);
     folders_.RemoveEmpty();
     console_.Lines(notice::Summary(successes_, failures_) + "\n");
+    if (json_) json_->Summary(successes_, failures_, 0, with_replacements_, StopRequested());
     if (StopRequested()) return StopStatus();
     return failures_ > 0 ? kFileFailed : kSucceeded;
   }
 
  private:
-  void Fail(const std::string& path, std::string_view message) {
+  // error: the failure's name in --json's records.
+  void Fail(const std::string& path, std::string_view message, std::string_view error) {
     console_.FileError(path, message);
     ++failures_;
+    if (json_) json_->File(path, {}, JsonReport::Result::kFailed, message, nullptr, error);
   }
 
   // The entry's bytes flow through a pipe from a thread that reads the archive
@@ -138,7 +146,7 @@ class ArchiveRun {
                     const std::string& target) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-      Fail(shown, FailureMessage(notice::kReadFailed, errno));
+      Fail(shown, FailureMessage(notice::kReadFailed, errno), "read:pipe");
       return;
     }
     const int read_end = ends[0];
@@ -152,7 +160,7 @@ class ArchiveRun {
     } catch (const std::system_error&) {
       ::close(ends[0]);
       ::close(ends[1]);
-      Fail(shown, notice::kOutOfMemory);
+      Fail(shown, notice::kOutOfMemory, "convert:no-memory");
       return;
     }
     // The entry stands as its source: its permission bits and time, and the
@@ -172,7 +180,7 @@ class ArchiveRun {
     ::close(read_end);
     feeder.join();
     if (!copied && (outcome.Written() || outcome.status == convert::Status::kUnreadable)) {
-      Fail(shown, std::string(notice::kReadFailed) + ": " + reader.Error());
+      Fail(shown, std::string(notice::kReadFailed) + ": " + reader.Error(), "read:damaged");
       return;
     }
     if (outcome.Written()) {
@@ -184,15 +192,15 @@ class ArchiveRun {
     outcome.path = outcome.ConcernsTheSource() ? shown : target;
     if (outcome.Written()) {
       ++successes_;
+      if (outcome.replaced > 0) ++with_replacements_;
     } else if (outcome.status != convert::Status::kStopped) {
       ++failures_;
     }
-    if (const std::string message = OutcomeMessage(outcome); !message.empty()) {
-      console_.FileError(outcome.path, message);
-    }
-    if (const std::string message = ReplacedMessage(outcome); !message.empty()) {
-      console_.FileError(shown, message);
-    }
+    const std::string message = OutcomeMessage(outcome);
+    if (!message.empty()) console_.FileError(outcome.path, message);
+    const std::string replaced = ReplacedMessage(outcome);
+    if (!replaced.empty()) console_.FileError(shown, replaced);
+    if (json_) ReportToJson(*json_, FileJob{shown, target, {}, 0}, outcome, message + replaced);
   }
 
   const Options& options_;
@@ -203,8 +211,10 @@ class ArchiveRun {
   const NameMap names_;
   DestinationFolders folders_;
   std::set<std::u32string> written_;  // the destinations, letter case folded
+  JsonReport* const json_ = options_.json_report;
   int successes_ = 0;
   int failures_ = 0;
+  int with_replacements_ = 0;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "cli/exit_status.h"
+#include "cli/json_report.h"
 #include "cli/outcome_message.h"
 #include "cli/quoted_name.h"
 #include "cli/skip_rules.h"
@@ -30,6 +31,10 @@ unsigned OnlineProcessors() {
 int RunCommand(const Options& options, Console& console) {
   if (options.files_from && (options.in_place || options.source == "-")) {
     console.UsageError(text::kFilesFromNeedsFolder);
+    return kCannotStart;
+  }
+  if (options.json && !options.dry_run && (options.destination == "-" || options.list_folders)) {
+    console.UsageError(text::kJsonNeedsOutput);
     return kCannotStart;
   }
   if (options.in_place) return ConvertInPlace(options, console);
@@ -64,6 +69,7 @@ RunSettings SettingsFor(const Options& options) {
   settings.keep_time = options.keep_time;
   settings.sync = options.sync;
   settings.conversion = options.conversion;
+  settings.json = options.json_report;
   switch (options.progress) {
     case ProgressMode::kWhenTerminal:
       settings.show_progress = ::isatty(STDERR_FILENO) == 1;
@@ -101,12 +107,19 @@ int PrintPlan(const std::vector<FileJob>& jobs, const Options& options) {
   for (const FileJob& job : jobs) {
     if (std::ferror(stdout)) break;  // its reader has gone: the rest is not written
     const PlanAction action = ActionOf(job, options);
+    const char* word = action == PlanAction::kConvert ? "convert"
+                       : action == PlanAction::kSkip  ? "skip"
+                                                      : "refuse";
+    if (options.json_report) {
+      const std::string record = "{\"type\":\"plan\",\"source\":" + JsonPath(job.source) +
+                                 ",\"destination\":" + JsonPath(job.destination) +
+                                 ",\"action\":\"" + word + "\"}\n";
+      std::fwrite(record.data(), 1, record.size(), stdout);
+      continue;
+    }
     if (options.null) {
       // Records of three fields, each ending in NUL: the bytes of both paths as
       // they are, and what a run would do.
-      const char* word = action == PlanAction::kConvert ? "convert"
-                         : action == PlanAction::kSkip  ? "skip"
-                                                        : "refuse";
       std::fwrite(job.source.data(), 1, job.source.size(), stdout);
       std::fputc('\0', stdout);
       std::fwrite(job.destination.data(), 1, job.destination.size(), stdout);

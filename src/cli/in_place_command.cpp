@@ -19,6 +19,7 @@
 #include "cli/job_list.h"
 #include "cli/job_observer.h"
 #include "cli/job_pool.h"
+#include "cli/json_report.h"
 #include "cli/outcome_message.h"
 #include "cli/progress_meter.h"
 #include "cli/quoted_name.h"
@@ -153,6 +154,7 @@ class InPlaceRun {
       console_.Error(notice::kNothingToConvert);
       return listing_status;
     }
+    if (settings_.json) settings_.json->Begin(options_.sources.front(), {});
     std::uint64_t bytes = 0;
     for (const FileJob& job : list.jobs) bytes += job.bytes;
     {
@@ -197,6 +199,10 @@ class InPlaceRun {
     if (!options_.undo && IsConverted(job.source, settings_.conversion)) {
       console_.FileError(job.source, text::kSkipped);
       ++tally_.skipped;
+      if (settings_.json) {
+        settings_.json->File(job.source, job.source, JsonReport::Result::kSkipped, text::kSkipped,
+                             nullptr);
+      }
       meter.AddBytes(job.bytes);
       meter.AddFile();
       return;
@@ -221,12 +227,11 @@ class InPlaceRun {
         ++tally_.failed;
         break;
     }
-    if (const std::string message = InPlaceMessage(outcome); !message.empty()) {
-      console_.FileError(outcome.path, message);
-    }
-    if (const std::string message = ReplacedMessage(outcome); !message.empty()) {
-      console_.FileError(job.source, message);
-    }
+    const std::string message = InPlaceMessage(outcome);
+    if (!message.empty()) console_.FileError(outcome.path, message);
+    const std::string replaced = ReplacedMessage(outcome);
+    if (!replaced.empty()) console_.FileError(job.source, replaced);
+    if (settings_.json) ReportToJson(*settings_.json, job, outcome, message + replaced);
   }
 
   // The dry run's renames, before its conversions: "FROM -> TO" a line, or with
@@ -296,6 +301,10 @@ class InPlaceRun {
       summary += text::kInterrupted + std::to_string(left) + text::kNotConverted + "\n";
     }
     console_.Lines(summary);
+    if (settings_.json) {
+      settings_.json->Summary(tally_.done, tally_.failed, tally_.skipped, tally_.with_replacements,
+                              StopRequested());
+    }
   }
 
   const Options& options_;

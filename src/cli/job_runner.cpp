@@ -28,6 +28,7 @@ JobRunner::~JobRunner() = default;
 int JobRunner::Execute(const std::string& source_folder, const std::string& destination_folder,
                        const std::vector<FileJob>& jobs) {
   if (!Begin(source_folder, destination_folder, jobs)) return kCannotStart;
+  if (settings_.json) settings_.json->Begin(source_folder, destination_folder);
   std::uint64_t bytes = 0;
   for (const FileJob& job : jobs) bytes += job.bytes;
   {
@@ -75,12 +76,25 @@ void JobRunner::ConvertOne(const FileJob& job) {
   if (const Skip skip = SkipOf(job.source, job.destination, settings_); skip != Skip::kNone) {
     if (skip == Skip::kUnicode) console_.FileError(job.source, text::kSkipped);
     run_->CountSkipped();
+    if (settings_.json) {
+      settings_.json->File(job.source, job.destination, JsonReport::Result::kSkipped,
+                           skip == Skip::kUnicode ? text::kSkipped : "", nullptr);
+    }
     return;
   }
   if (settings_.kind == RunKind::kFolder) {
     if (const int error = folders_.Make(job.destination_folder)) {
-      console_.FileError(job.destination, FailureMessage(text::kFolderCreateFailed, error));
+      const std::string message = FailureMessage(text::kFolderCreateFailed, error);
+      console_.FileError(job.destination, message);
       run_->CountFailure();
+      if (settings_.json) {
+        convert::Outcome failure;
+        failure.status = convert::Status::kCannotCreate;
+        failure.step = convert::Step::kCreate;
+        failure.error = error;
+        settings_.json->File(job.source, job.destination, JsonReport::Result::kFailed, message,
+                             &failure);
+      }
       return;
     }
   }
@@ -90,12 +104,11 @@ void JobRunner::ConvertOne(const FileJob& job) {
   if (job.bytes > observer.reported()) meter_->AddBytes(job.bytes - observer.reported());
   meter_->AddFile();
 
-  if (const std::string message = OutcomeMessage(outcome); !message.empty()) {
-    console_.FileError(outcome.path, message);
-  }
-  if (const std::string message = ReplacedMessage(outcome); !message.empty()) {
-    console_.FileError(job.source, message);
-  }
+  const std::string message = OutcomeMessage(outcome);
+  if (!message.empty()) console_.FileError(outcome.path, message);
+  const std::string replaced = ReplacedMessage(outcome);
+  if (!replaced.empty()) console_.FileError(job.source, replaced);
+  if (settings_.json) ReportToJson(*settings_.json, job, outcome, message + replaced);
 }
 
 bool JobRunner::End(std::size_t jobs) {
@@ -108,13 +121,21 @@ bool JobRunner::End(std::size_t jobs) {
   const int successes = run_->Successes(), failures = run_->Failures(), skips = run_->Skipped();
   const int with_replacements = run_->WithReplacements();
   run_.reset();
-  if (settings_.kind == RunKind::kOneFile) return failures > 0;
+  if (settings_.kind == RunKind::kOneFile) {
+    if (settings_.json) {
+      settings_.json->Summary(successes, failures, skips, with_replacements, StopRequested());
+    }
+    return failures > 0;
+  }
   std::string summary = notice::Summary(successes, failures) + "\n";
   if (settings_.skip_unicode || settings_.no_clobber || settings_.update || skips > 0) {
     summary += text::kSkips + std::to_string(skips) + text::kCount + "\n";
   }
   if (with_replacements > 0) {
     summary += WithNumber(text::kFilesWithReplacements, with_replacements) + "\n";
+  }
+  if (settings_.json) {
+    settings_.json->Summary(successes, failures, skips, with_replacements, StopRequested());
   }
   if (StopRequested()) {
     const std::size_t handled = static_cast<std::size_t>(successes + skips) +

@@ -11,6 +11,7 @@
 #include "cli/console.h"
 #include "cli/destination_folders.h"
 #include "cli/job_list.h"
+#include "cli/json_report.h"
 #include "cli/progress_meter.h"
 #include "convert/conversion.h"
 
@@ -42,6 +43,7 @@ struct RunSettings {
   bool sync = false;
   bool show_progress = false;
   convert::Conversion conversion;
+  JsonReport* json = nullptr;  // --json: each file's record, and the summary's
 };
 
 class JobRunner {

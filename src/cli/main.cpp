@@ -2,12 +2,14 @@
 
 #include <clocale>
 #include <cstdio>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
 #include "cli/help_text.h"
 #include "cli/interrupt.h"
+#include "cli/json_report.h"
 #include "cli/options.h"
 #include "cli/texts.h"
 
@@ -34,7 +36,10 @@ int main(int argc, char** argv) {
     case cli::ParsedArguments::Action::kRun:
       break;
   }
-  const int status = cli::RunCommand(parsed.options, console);
+  cli::Options options = parsed.options;
+  std::optional<cli::JsonReport> json;
+  if (options.json) options.json_report = &json.emplace(options.conversion);
+  const int status = cli::RunCommand(options, console);
   // A signal that came while nothing was being written still tells itself.
   return cli::StopRequested() ? cli::StopStatus() : status;
 }

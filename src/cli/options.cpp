@@ -183,6 +183,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   app.add_flag("-u,--update", options.update);
   app.add_option("--files-from", options.files_from);
   app.add_flag("-0,--null", options.null);
+  app.add_flag("--json", options.json);
   app.add_flag("-k,--keep-time", options.keep_time);
   app.add_flag("-n,--dry-run", options.dry_run);
   app.add_flag("--sync", options.sync);

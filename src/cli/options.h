@@ -11,6 +11,8 @@
 
 namespace cli {
 
+class JsonReport;
+
 enum class ProgressMode { kWhenTerminal, kAlways, kNever };
 
 struct Options {
@@ -25,6 +27,8 @@ struct Options {
   bool update = false;
   std::optional<std::string> files_from;  // --files-from: the list's path, "-" for standard input
   bool null = false;                      // -0: lists and the dry run's records NUL-separated
+  bool json = false;                      // --json: JSON Lines on standard output
+  JsonReport* json_report = nullptr;      // the one the command writes, while it runs
   bool keep_time = false;
   bool dry_run = false;
   bool sync = false;

@@ -11,6 +11,7 @@
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "cli/is_folder.h"
+#include "cli/json_report.h"
 #include "cli/outcome_message.h"
 #include "cli/texts.h"
 #include "cli/unicode_check.h"
@@ -90,7 +91,16 @@ int ConvertStandardInputToFile(const std::string& path, const Options& options, 
       outcome.error = errno;
     }
   }
-  return Report(outcome, kStandardStream, path, console);
+  const int status = Report(outcome, kStandardStream, path, console);
+  if (options.json_report) {
+    JsonReport& json = *options.json_report;
+    json.Begin(kStandardStream, path);
+    ReportToJson(json, FileJob{kStandardStream, path, {}, 0}, outcome,
+                 outcome.Written() ? ReplacedMessage(outcome) : OutcomeMessage(outcome));
+    json.Summary(outcome.Written() ? 1 : 0, outcome.Written() ? 0 : 1, 0,
+                 outcome.Written() && outcome.replaced > 0 ? 1 : 0, StopRequested());
+  }
+  return status;
 }
 
 }  // namespace

@@ -150,6 +150,9 @@ inline constexpr const char* kWithArchive = "- 不能与压缩包一起使用";
 // The dry run's mark after a file a run would skip, or refuse.
 inline constexpr const char* kPlanSkipped = " (跳过)";
 inline constexpr const char* kPlanRefused = " (不转换: 是unicode文件)";
+// --json where standard output carries the text or the folders' list.
+inline constexpr const char* kJsonNeedsOutput =
+    "--json 不能与写到标准输出的转换或 --list-folders 一起使用";
 // --files-from: an entry that leads outside SOURCE, and the list unread.
 inline constexpr const char* kOutsideSource = "在 SOURCE 之外，未转换";
 inline constexpr const char* kListUnreadable = "读取文件列表失败";
