@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "cli_support.h"
@@ -79,6 +80,46 @@ TEST(DryRun, MarksWhatARunWouldRefuseOrSkip) {
                           "/utf8.txt (跳过)\n");
   const Finished records = RunConvert({"-n", "-0", src + "/le.txt", out + "/le.txt"});
   EXPECT_EQ(records.out, src + "/le.txt" + '\0' + out + "/le.txt" + '\0' + "refuse" + '\0');
+}
+
+// --json: a record for each file as it ends, between "begin" and "summary";
+// a name that is not UTF-8 as base64 bytes; a failure's stable name.
+TEST(Json, ARecordForEachFile) {
+  test::TempDir dir;
+  const std::string gbk_name = "\xB8\xE8\xB4\xCA.txt";  // 歌词 in GBK
+  test::WriteTree(dir.path(), {{"src/a.txt", "a\x81"},  // a lead byte at the end: replaced
+                               {"src/" + gbk_name, "b"},
+                               {"src/u.txt", "\xE4\xBD\xA0"},
+                               {"src/z.txt", "z"}});
+  ASSERT_EQ(::mkdir((dir / "out").c_str(), 0755), 0);
+  ASSERT_EQ(::mkdir((dir / "out/z.txt").c_str(), 0755), 0);  // in the way
+  const std::string src = dir / "src", out = dir / "out";
+  const Finished run = RunConvert({"--json", "--skip-unicode", "-j", "1", src, out});
+  EXPECT_EQ(run.status, 1);
+  const std::string bytes =
+      test::RunProgram("/usr/bin/base64", {"-w", "0"}, src + "/" + gbk_name).out;
+  const std::string bytes_out =
+      test::RunProgram("/usr/bin/base64", {"-w", "0"}, out + "/" + gbk_name).out;
+  const std::string kinds = R"(,"from":"cp936","to":"utf-16le",)";
+  const std::vector<std::string> expected{
+      R"({"type":"begin","source":{"text":")" + src + R"("},"destination":{"text":")" + out +
+          R"("}})",
+      R"({"type":"file","source":{"text":")" + src + R"(/a.txt"},"destination":{"text":")" + out +
+          R"(/a.txt"})" + kinds +
+          R"("outcome":"written","message":"有 1 处字节无法转换，已替换","replaced":1})",
+      R"({"type":"file","source":{"text":")" + src + R"(/u.txt"},"destination":{"text":")" + out +
+          R"(/u.txt"})" + kinds + R"("outcome":"skipped","message":"已是Unicode文件，跳过"})",
+      R"({"type":"file","source":{"text":")" + src + R"(/z.txt"},"destination":{"text":")" + out +
+          R"(/z.txt"})" + kinds +
+          R"("outcome":"failed","message":"新建文件失败: 不是普通文件","error":"create:not-a-regular-file"})",
+      R"({"type":"file","source":{"bytes":")" + bytes + R"("},"destination":{"bytes":")" +
+          bytes_out + R"("})" + kinds + R"("outcome":"written","replaced":0})",
+      R"({"type":"summary","written":2,"failed":1,"skipped":1,"with_replacements":1,"interrupted":false})",
+  };
+  EXPECT_EQ(test::Lines(run.out), expected);
+  EXPECT_NE(run.err.find(test::SummaryLines(2, 1)), std::string::npos) << "messages stay";
+  // Where standard output carries the text, there is no room for the records.
+  EXPECT_EQ(RunConvert({"--json", src + "/a.txt", "-"}).status, 2);
 }
 
 }  // namespace
