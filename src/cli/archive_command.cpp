@@ -83,7 +83,7 @@ class ArchiveRun {
       const ArchiveReader::Next next = reader.NextEntry(entry);
       if (next == ArchiveReader::Next::kEnd) break;
       if (next == ArchiveReader::Next::kBroken) {
-        Fail(archive_, std::string(notice::kReadFailed) + ": " + reader.Error(), "read:damaged");
+        Fail(archive_, std::string(text::kReadFailed) + ": " + reader.Error(), "read:damaged");
         break;
       }
       const EntryPath clean = CleanEntryPath(entry.path);
@@ -126,7 +126,7 @@ class ArchiveRun {
     if (options_.dry_run)
       return std::max(PrintPlan(plan, options_), failures_ > 0 ? kFileFailed : 0);
     folders_.RemoveEmpty();
-    console_.Lines(notice::Summary(successes_, failures_) + "\n");
+    console_.Lines(RunSummary(successes_, failures_) + "\n");
     if (json_) json_->Summary(successes_, failures_, 0, with_replacements_, StopRequested());
     if (StopRequested()) return StopStatus();
     return failures_ > 0 ? kFileFailed : kSucceeded;
@@ -146,7 +146,7 @@ class ArchiveRun {
                     const std::string& target) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-      Fail(shown, FailureMessage(notice::kReadFailed, errno), "read:pipe");
+      Fail(shown, FailureMessage(text::kReadFailed, errno), "read:pipe");
       return;
     }
     const int read_end = ends[0];
@@ -160,7 +160,7 @@ class ArchiveRun {
     } catch (const std::system_error&) {
       ::close(ends[0]);
       ::close(ends[1]);
-      Fail(shown, notice::kOutOfMemory, "convert:no-memory");
+      Fail(shown, text::kOutOfMemory, "convert:no-memory");
       return;
     }
     // The entry stands as its source: its permission bits and time, and the
@@ -180,7 +180,7 @@ class ArchiveRun {
     ::close(read_end);
     feeder.join();
     if (!copied && (outcome.Written() || outcome.status == convert::Status::kUnreadable)) {
-      Fail(shown, std::string(notice::kReadFailed) + ": " + reader.Error(), "read:damaged");
+      Fail(shown, std::string(text::kReadFailed) + ": " + reader.Error(), "read:damaged");
       return;
     }
     if (outcome.Written()) {

@@ -53,7 +53,7 @@ PlanAction ActionOf(const FileJob& job, const Options& options);
 
 // The dry run's list on standard output: "SOURCE -> DEST" a line, the paths'
 // bytes as they are, but quoted when they hold control characters
-// (quoted_name.h), followed by " (跳过)" or " (不转换: 是unicode文件)" where a run
+// (quoted_name.h), followed by text::kPlanSkipped or text::kPlanRefused where a run
 // would not convert the file; with -0, records of three NUL-terminated fields
 // (SOURCE, DEST, and "convert", "skip" or "refuse"). Returns the exit status.
 int PrintPlan(const std::vector<FileJob>& jobs, const Options& options);

@@ -45,7 +45,7 @@ int ConvertOneFile(const Options& options, Console& console) {
     destination = listing::JoinPath(destination, names ? names(name) : name);
   } else if (options.destination.ends_with('/')) {
     // "DEST/" names a folder, as it does for cp: not a file called DEST.
-    console.FileError(options.destination, FailureMessage(notice::kCreateFailed, ENOTDIR));
+    console.FileError(options.destination, FailureMessage(text::kCreateFailed, ENOTDIR));
     return kCannotStart;
   }
   const std::vector<FileJob> jobs{{source, destination, listing::ParentPath(destination),

@@ -38,7 +38,7 @@ int ConvertFolder(const Options& options, Console& console) {
   const std::string source = listing::KernelPath(options.source);
   const std::string destination = listing::KernelPath(options.destination);
   if (!listing::OpenDirectory(source)) {
-    console.FileError(source, notice::kReadFailed);
+    console.FileError(source, text::kReadFailed);
     return kCannotStart;
   }
   // The window's refusals, in the window's order.
@@ -61,13 +61,12 @@ int ConvertFolder(const Options& options, Console& console) {
   const bool failed_before = !list.unreadable.empty() || refused > 0;
   if (jobs.empty()) {
     // A subfolder that could not be read may have held files to convert.
-    for (const std::string& folder : list.unreadable)
-      console.FileError(folder, notice::kReadFailed);
-    console.Error(notice::kNothingToConvert);
+    for (const std::string& folder : list.unreadable) console.FileError(folder, text::kReadFailed);
+    console.Error(text::kNothingToConvert);
     return failed_before ? kFileFailed : kSucceeded;
   }
   if (source == destination || listing::SameFileOnDisk(source, destination)) {
-    console.Error(notice::kSameDirectory);
+    console.Error(text::kSameDirectory);
     return kCannotStart;
   }
   if (NotAFolder(destination)) {
@@ -75,8 +74,7 @@ int ConvertFolder(const Options& options, Console& console) {
     return kCannotStart;
   }
   if (options.dry_run) {
-    for (const std::string& folder : list.unreadable)
-      console.FileError(folder, notice::kReadFailed);
+    for (const std::string& folder : list.unreadable) console.FileError(folder, text::kReadFailed);
     return std::max<int>(PrintPlan(jobs, options), failed_before ? kFileFailed : kSucceeded);
   }
   JobRunner run(console, settings);
@@ -88,12 +86,12 @@ int ConvertFolder(const Options& options, Console& console) {
 int PrintFolders(const Options& options, Console& console) {
   const std::string source = listing::KernelPath(options.source);
   if (!listing::OpenDirectory(source)) {
-    console.FileError(source, FailureMessage(notice::kReadFailed, errno));
+    console.FileError(source, FailureMessage(text::kReadFailed, errno));
     return kCannotStart;
   }
   const FolderWalk walk = ListFolders(source);
   // Listed all the same: the job given such a folder fails, and says why.
-  for (const std::string& folder : walk.unreadable) console.FileError(folder, notice::kReadFailed);
+  for (const std::string& folder : walk.unreadable) console.FileError(folder, text::kReadFailed);
   for (const std::string& folder : walk.folders) {
     std::fwrite(folder.data(), 1, folder.size(), stdout);
     std::fputc('\0', stdout);

@@ -7,7 +7,7 @@
 namespace cli {
 
 std::string HelpText() {
-  std::string help = text::kHelp;
+  std::string help = text::kHelp.str();
   constexpr std::string_view kMask = "{mask}";
   help.replace(help.find(kMask), kMask.size(), listing::kTextFilesMask);
   return help;

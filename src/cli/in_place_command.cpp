@@ -123,7 +123,7 @@ std::vector<Rename> RenamesOf(const InPlaceList& list, const NameMap& names) {
 }
 
 std::string InPlaceMessage(const convert::Outcome& outcome) {
-  if (outcome.status == convert::Status::kChanged) return text::kChangedSinceConversion;
+  if (outcome.status == convert::Status::kChanged) return text::kChangedSinceConversion.str();
   return OutcomeMessage(outcome);
 }
 
@@ -134,8 +134,7 @@ class InPlaceRun {
 
   int Execute() {
     const InPlaceList list = ListInPlace(options_, console_, settings_.show_progress);
-    for (const std::string& folder : list.unreadable)
-      console_.FileError(folder, notice::kReadFailed);
+    for (const std::string& folder : list.unreadable) console_.FileError(folder, text::kReadFailed);
     unreadable_ = static_cast<int>(list.unreadable.size());
     tally_.failed += unreadable_;
     const int listing_status = list.source_missing       ? kCannotStart
@@ -151,7 +150,7 @@ class InPlaceRun {
     // What a run that was killed left in these folders goes first.
     for (const std::string& folder : list.folders) convert::RemoveStaleTemporaryFiles(folder);
     if (list.jobs.empty()) {
-      console_.Error(notice::kNothingToConvert);
+      console_.Error(text::kNothingToConvert);
       return listing_status;
     }
     if (settings_.json) settings_.json->Begin(options_.sources.front(), {});
@@ -269,7 +268,7 @@ class InPlaceRun {
       const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
       if (fd < 0) continue;
       if (::fsync(fd) != 0 && errno != EINVAL) {
-        console_.FileError(folder, FailureMessage(notice::kWriteFailed, errno));
+        console_.FileError(folder, FailureMessage(text::kWriteFailed, errno));
         ++tally_.failed;
       }
       ::close(fd);
@@ -283,9 +282,10 @@ class InPlaceRun {
                 WithNumber(text::kNotRestored, static_cast<std::uint64_t>(tally_.failed.load())) +
                 "\n";
     } else {
-      summary = notice::Summary(tally_.done, tally_.failed) + "\n";
+      summary = RunSummary(tally_.done, tally_.failed) + "\n";
       if (tally_.skipped > 0) {
-        summary += text::kSkips + std::to_string(tally_.skipped) + text::kCount + "\n";
+        summary +=
+            WithNumber(text::kSkips, static_cast<std::uint64_t>(tally_.skipped.load())) + "\n";
       }
       if (renamed_ > 0) summary += WithNumber(text::kRenamed, renamed_) + "\n";
       if (tally_.with_replacements > 0) {
@@ -298,7 +298,7 @@ class InPlaceRun {
       const std::size_t handled = static_cast<std::size_t>(tally_.done + tally_.skipped) +
                                   static_cast<std::size_t>(tally_.failed - unreadable_);
       const std::size_t left = jobs > handled ? jobs - handled : 0;
-      summary += text::kInterrupted + std::to_string(left) + text::kNotConverted + "\n";
+      summary += WithNumber(text::kInterrupted, left) + "\n";
     }
     console_.Lines(summary);
     if (settings_.json) {

@@ -43,7 +43,7 @@ int JobRunner::Execute(const std::string& source_folder, const std::string& dest
 }
 
 void JobRunner::FolderUnreadable(const std::string& folder) {
-  console_.FileError(folder, notice::kReadFailed);
+  console_.FileError(folder, text::kReadFailed);
   ++unreadable_folders_;
 }
 
@@ -64,7 +64,7 @@ bool JobRunner::Begin(const std::string& source_folder, const std::string& desti
   if (settings_.kind == RunKind::kFolder && run_->DestinationIsSource()) {
     run_.reset();
     folders_.RemoveEmpty();
-    console_.Error(notice::kSameDirectory);
+    console_.Error(text::kSameDirectory);
     return false;
   }
   for (int i = 0; i < unreadable_folders_; ++i) run_->CountFailure();
@@ -116,7 +116,7 @@ bool JobRunner::End(std::size_t jobs) {
   // The file system of the destination folder and of every other one a
   // destination led to, written out before the summary.
   if (settings_.sync && !run_->FlushAndCount()) {
-    console_.FileError(destination_folder_, notice::kWriteFailed);
+    console_.FileError(destination_folder_, text::kWriteFailed);
   }
   const int successes = run_->Successes(), failures = run_->Failures(), skips = run_->Skipped();
   const int with_replacements = run_->WithReplacements();
@@ -127,9 +127,9 @@ bool JobRunner::End(std::size_t jobs) {
     }
     return failures > 0;
   }
-  std::string summary = notice::Summary(successes, failures) + "\n";
+  std::string summary = RunSummary(successes, failures) + "\n";
   if (settings_.skip_unicode || settings_.no_clobber || settings_.update || skips > 0) {
-    summary += text::kSkips + std::to_string(skips) + text::kCount + "\n";
+    summary += WithNumber(text::kSkips, static_cast<std::uint64_t>(skips)) + "\n";
   }
   if (with_replacements > 0) {
     summary += WithNumber(text::kFilesWithReplacements, with_replacements) + "\n";
@@ -141,7 +141,7 @@ bool JobRunner::End(std::size_t jobs) {
     const std::size_t handled = static_cast<std::size_t>(successes + skips) +
                                 static_cast<std::size_t>(failures - unreadable_folders_);
     const std::size_t left = jobs > handled ? jobs - handled : 0;
-    summary += text::kInterrupted + std::to_string(left) + text::kNotConverted + "\n";
+    summary += WithNumber(text::kInterrupted, left) + "\n";
   }
   console_.Lines(summary);
   return failures > 0;

@@ -12,11 +12,13 @@
 #include "cli/json_report.h"
 #include "cli/options.h"
 #include "cli/texts.h"
+#include "cli/translation.h"
 
 int main(int argc, char** argv) {
   // The system's texts for error numbers in the user's language.
   std::setlocale(LC_CTYPE, "");
   std::setlocale(LC_MESSAGES, "");
+  cli::SetUpTranslations();
   cli::InstallSignalHandlers();
   const cli::ParsedArguments parsed = cli::ParseArguments(argc, argv);
   cli::Console console(parsed.options.quiet);

@@ -18,9 +18,9 @@ std::string Describe(const CLI::ParseError& error) {
   const std::size_t colon = what.find(": ");
   const std::string head = what.substr(0, colon);
   const std::string tail = colon == std::string::npos ? what : what.substr(colon + 2);
-  if (dynamic_cast<const CLI::ExtrasError*>(&error)) return "未知的选项或多余的参数: " + tail;
-  if (dynamic_cast<const CLI::ExcludesError*>(&error)) return "--mask 与 -a/--all 不能同时使用";
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) return "选项缺少值: " + head;
+  if (dynamic_cast<const CLI::ExtrasError*>(&error)) return text::kUnknownOption + tail;
+  if (dynamic_cast<const CLI::ExcludesError*>(&error)) return text::kMaskAndAll.str();
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) return text::kMissingValue + head;
   if (dynamic_cast<const CLI::ValidationError*>(&error) ||
       dynamic_cast<const CLI::ConversionError*>(&error)) {
     // The option's name, wherever CLI11's text has it.
@@ -28,9 +28,9 @@ std::string Describe(const CLI::ParseError& error) {
     const std::string name = dashes == std::string::npos
                                  ? head
                                  : what.substr(dashes, what.find_first_of(" =:", dashes) - dashes);
-    return name + " 的值必须是正整数";
+    return text::kNotAPositiveNumber + name;
   }
-  return "参数有误: " + what;
+  return text::kBadArguments + what;
 }
 
 // Takes --backup and --backup=CONTROL out of the arguments, as getopt reads an
@@ -58,10 +58,10 @@ std::vector<std::string> TakeBackupOption(int argc, char** argv,
 // --names-from into options: an empty string, or what is wrong with it.
 std::string ReadNamesFrom(bool given, const std::string& name, Options& options) {
   if (!given) return {};
-  if (!options.convert_names) return "--names-from 只能与 --convert-names 一起使用";
+  if (!options.convert_names) return text::kNamesFromAlone.str();
   const std::optional<code_pages::Encoding> encoding = code_pages::FindEncoding(name);
   if (!encoding || code_pages::IsUnicode(*encoding)) {
-    return "--names-from 的值必须是旧代码页（-l 列出全部）: " + name;
+    return text::kNamesFromNotLegacy + name;
   }
   options.names_from = encoding;
   return {};
@@ -73,14 +73,13 @@ std::string ReadInPlace(const std::optional<std::string>& backup,
                         const std::optional<std::string>& suffix,
                         const std::vector<std::string>& paths, Options& options) {
   if (suffix && (suffix->empty() || suffix->find('/') != std::string::npos)) {
-    return "--suffix 的值不能为空，也不能含 /: " + *suffix;
+    return text::kBadSuffix + *suffix;
   }
   options.backup_suffix = suffix ? *suffix : convert::DefaultBackupSuffix();
   if (backup && !backup->empty()) {
     const std::optional<convert::BackupControl> control = convert::FindBackupControl(*backup);
     if (!control) {
-      return "--backup 的值无效（none、off、simple、never、existing、nil、numbered、t）: " +
-             *backup;
+      return text::kBadBackup + *backup;
     }
     options.backup = *control;
   } else if (backup || suffix) {
@@ -88,20 +87,20 @@ std::string ReadInPlace(const std::optional<std::string>& backup,
     options.backup = convert::DefaultBackupControl();
   }
   if (options.in_place && (options.no_clobber || options.update)) {
-    return "--no-clobber 与 --update 不能与 --in-place 一起使用";
+    return text::kNoClobberInPlace.str();
   }
   if (!options.in_place) {
-    if (options.undo) return "--undo 只能与 --in-place 一起使用";
-    if (backup || suffix) return "--backup 与 --suffix 只能与 --in-place 一起使用";
+    if (options.undo) return text::kUndoAlone.str();
+    if (backup || suffix) return text::kBackupAlone.str();
     return {};
   }
-  if (paths.empty()) return "--in-place 需要至少一个 SOURCE";
+  if (paths.empty()) return text::kInPlaceNeedsSource.str();
   for (const std::string& path : paths) {
-    if (path == "-") return "--in-place 不能与 - 一起使用";
+    if (path == "-") return text::kInPlaceStandardStream.str();
   }
   if (options.undo && !backup && !suffix) options.backup = convert::DefaultBackupControl();
   if (options.undo && options.backup == convert::BackupControl::kNone) {
-    return "--undo 需要备份（--backup 不能为 none）";
+    return text::kUndoNeedsBackups.str();
   }
   return {};
 }
@@ -118,8 +117,8 @@ std::string CheckValues(const CLI::App& app, int argc, char** argv) {
     const std::string name(argument.substr(0, equals));
     const CLI::Option* option = app.get_option_no_throw(name);
     if (option == nullptr) continue;
-    if (option->get_expected_max() == 0) return "选项 " + name + " 不接受值";
-    if (equals + 1 == argument.size()) return "选项 " + name + " 的值不能为空";
+    if (option->get_expected_max() == 0) return text::kTakesNoValue + name;
+    if (equals + 1 == argument.size()) return text::kEmptyValue + name;
   }
   return {};
 }
@@ -127,10 +126,10 @@ std::string CheckValues(const CLI::App& app, int argc, char** argv) {
 // --list-folders with its one SOURCE: an empty string, or what is wrong.
 std::string ReadListFolders(const std::vector<std::string>& paths, const Options& options) {
   if (!options.list_folders) return {};
-  if (options.in_place) return "--list-folders 不能与 --in-place 一起使用";
-  if (paths.empty()) return "--list-folders 需要一个 SOURCE";
-  if (paths.size() > 1) return "多余的参数: " + paths[1];
-  if (paths[0] == "-") return "--list-folders 不能与 - 一起使用";
+  if (options.in_place) return text::kListFoldersInPlace.str();
+  if (paths.empty()) return text::kListFoldersNeedsSource.str();
+  if (paths.size() > 1) return text::kExtraArgument + paths[1];
+  if (paths[0] == "-") return text::kListFoldersStandardStream.str();
   return {};
 }
 
@@ -220,7 +219,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     parsed.error = text::kUnknownEncoding + from;
   } else if (options.mask && options.mask->empty()) {
     parsed.action = ParsedArguments::Action::kUsageError;
-    parsed.error = "--mask 的值不能为空";
+    parsed.error = text::kEmptyValue + std::string("--mask");
   } else if (to_option->count() > 0 && !form) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = text::kUnknownForm + to;
@@ -238,7 +237,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     parsed.error = error;
   } else if (!options.in_place && !options.list_folders && paths.size() != 2) {
     parsed.action = ParsedArguments::Action::kUsageError;
-    parsed.error = paths.size() < 2 ? "需要 SOURCE 和 DEST 两个参数" : "多余的参数: " + paths[2];
+    parsed.error = paths.size() < 2 ? text::kNeedsTwoPaths.str() : text::kExtraArgument + paths[2];
   } else {
     if (options.in_place) {
       options.sources = paths;

@@ -13,19 +13,19 @@ const char* WhatFailed(convert::Step step) {
     case convert::Step::kOpen:
       return text::kOpenFailed;
     case convert::Step::kRead:
-      return notice::kReadFailed;
+      return text::kReadFailed;
     case convert::Step::kCreate:
-      return notice::kCreateFailed;
+      return text::kCreateFailed;
     case convert::Step::kLock:
       return text::kLockFailed;
     case convert::Step::kWrite:
-      return notice::kWriteFailed;
+      return text::kWriteFailed;
     case convert::Step::kRename:
       return text::kRenameFailed;
     case convert::Step::kNone:
       break;
   }
-  return notice::kCreateFailed;
+  return text::kCreateFailed;
 }
 
 const char* Reason(const convert::Outcome& outcome) {
@@ -54,11 +54,21 @@ const char* Reason(const convert::Outcome& outcome) {
 
 }  // namespace
 
-std::string WithNumber(const char* text, std::uint64_t number) {
+std::string Filled(const char* text, std::string_view value) {
   std::string filled = text;
-  constexpr std::string_view kNumber = "{n}";
-  filled.replace(filled.find(kNumber), kNumber.size(), std::to_string(number));
+  constexpr std::string_view kValue = "{n}";
+  const std::size_t at = filled.find(kValue);
+  if (at != std::string::npos) filled.replace(at, kValue.size(), value);
   return filled;
+}
+
+std::string WithNumber(const char* text, std::uint64_t number) {
+  return Filled(text, std::to_string(number));
+}
+
+std::string RunSummary(int successes, int failures) {
+  return WithNumber(text::kSucceeded, static_cast<std::uint64_t>(successes)) + "\n" +
+         WithNumber(text::kFailed, static_cast<std::uint64_t>(failures));
 }
 
 std::string ReplacedMessage(const convert::Outcome& outcome) {
@@ -79,11 +89,11 @@ std::string OutcomeMessage(const convert::Outcome& outcome) {
     case convert::Status::kStopped:
       return {};
     case convert::Status::kAlreadyUnicode:
-      return notice::kAlreadyUnicode;
+      return text::kAlreadyUnicode.str();
     case convert::Status::kNoMemory:
-      return notice::kOutOfMemory;
+      return text::kOutOfMemory.str();
     case convert::Status::kUnmappable:
-      return text::kUnmappable;
+      return text::kUnmappable.str();
     case convert::Status::kLinked:
       return Reason(outcome);
     default:

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "convert/outcome.h"
 
@@ -16,8 +17,13 @@ std::string OutcomeMessage(const convert::Outcome& outcome);
 // "WHAT: REASON" for a step and an error number.
 std::string FailureMessage(const char* what, int error);
 
-// text with its "{n}" replaced by number.
+// text with its "{n}" replaced by number, or by value.
 std::string WithNumber(const char* text, std::uint64_t number);
+std::string Filled(const char* text, std::string_view value);
+
+// The summary's first two lines, as the window words them (without the last
+// line feed).
+std::string RunSummary(int successes, int failures);
 
 // The line after a written file whose bytes were not all mapped (empty when
 // all were): how many were replaced, and for code page 936 text holding

@@ -1,5 +1,8 @@
 #include "cli/progress_meter.h"
 
+#include "cli/outcome_message.h"
+#include "cli/texts.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -62,14 +65,16 @@ std::size_t TerminalColumns() {
 std::string ProgressText(std::uint64_t files_done, std::uint64_t files_total,
                          std::uint64_t bytes_done, std::uint64_t bytes_total, double seconds) {
   bytes_done = std::min(bytes_done, bytes_total);
-  std::string line = "文件 " + std::to_string(files_done) + "/" + std::to_string(files_total);
+  std::string line =
+      Filled(text::kProgressFiles, std::to_string(files_done) + "/" + std::to_string(files_total));
   line += "  " + Mebibytes(bytes_done) + "/" + Mebibytes(bytes_total) + " MiB";
   // The rate and the time left once a hundredth is done: before that, the
   // first files' own costs would make them wild guesses.
   if (seconds > 0 && bytes_done > 0 && bytes_done >= bytes_total / 100) {
     const double rate = static_cast<double>(bytes_done) / seconds;
     line += "  " + Mebibytes(static_cast<std::uint64_t>(rate)) + " MiB/s";
-    line += "  剩余 " + Duration(static_cast<double>(bytes_total - bytes_done) / rate);
+    line +=
+        Filled(text::kProgressLeft, Duration(static_cast<double>(bytes_total - bytes_done) / rate));
   }
   return line;
 }

@@ -16,7 +16,7 @@
 namespace cli {
 
 // The line for files_done of files_total and bytes_done of bytes_total after
-// seconds: "文件 3/10  1.2/4.0 MiB  2.5 MiB/s  剩余 0:02".
+// seconds: "files 3/10  1.2/4.0 MiB  2.5 MiB/s  0:02 left", in the user's language.
 std::string ProgressText(std::uint64_t files_done, std::uint64_t files_total,
                          std::uint64_t bytes_done, std::uint64_t bytes_total, double seconds);
 

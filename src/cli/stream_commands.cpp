@@ -46,7 +46,7 @@ int Report(const convert::Outcome& outcome, const std::string& source,
   }
   const bool cut = outcome.status == convert::Status::kUnmappable && destination == kStandardStream;
   console.FileError(outcome.ConcernsTheSource() ? source : destination,
-                    cut ? text::kUnmappableOutputCut : OutcomeMessage(outcome));
+                    cut ? text::kUnmappableOutputCut.str() : OutcomeMessage(outcome));
   return kFileFailed;
 }
 
@@ -128,7 +128,7 @@ int ConvertStandardInput(const Options& options, Console& console) {
     return kCannotStart;
   }
   if (options.destination.ends_with('/')) {
-    console.FileError(options.destination, FailureMessage(notice::kCreateFailed, ENOTDIR));
+    console.FileError(options.destination, FailureMessage(text::kCreateFailed, ENOTDIR));
     return kCannotStart;
   }
   if (options.dry_run) return PrintPlan(kStandardStream, destination, options);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -10,6 +12,20 @@
 #include "support/temp_dir.h"
 
 namespace test {
+namespace {
+
+// The command's messages are looked at in Simplified Chinese, the window's
+// words, and so are the system's texts for error numbers, here and in every
+// command the tests start: LANGUAGE picks the catalogs under a UTF-8 locale
+// that every machine has.
+const bool kInChinese = [] {
+  ::setenv("LANGUAGE", "zh_CN", 1);
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  std::setlocale(LC_ALL, "");
+  return true;
+}();
+
+}  // namespace
 
 std::string GbkText(std::size_t length, std::uint32_t seed) {
   std::mt19937 random(seed);

@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 
 #include <cstdlib>
 #include <map>
@@ -109,8 +111,8 @@ TEST(Faults, ATrailingSlashOnDestNamesAFolder) {
         std::vector<std::string>{"-", dir / "newdir/"}}) {
     const Finished run = RunConvert(args, "a");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err,
-              "quillmere-convert: " + dir / "newdir/" + ": 新建文件失败: Not a directory\n");
+    EXPECT_EQ(run.err, "quillmere-convert: " + dir / "newdir/" +
+                           ": 新建文件失败: " + std::string(std::strerror(ENOTDIR)) + "\n");
     EXPECT_FALSE(test::Exists(dir / "newdir"));
   }
 }

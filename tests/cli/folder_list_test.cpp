@@ -3,8 +3,10 @@
 // writes what one recursive run writes.
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 
 #include <filesystem>
 
@@ -136,10 +138,12 @@ TEST_F(FolderList, SourceOnly) {
        "quillmere-convert: --list-folders 不能与 --in-place 一起使用\n" + hint},
       {{dir_ / "missing"},
        2,
-       "quillmere-convert: " + dir_ / "missing" + ": 打开文件失败: No such file or directory\n"},
+       "quillmere-convert: " + dir_ / "missing" +
+           ": 打开文件失败: " + std::string(std::strerror(ENOENT)) + "\n"},
       {{dir_ / "file.txt"},
        2,
-       "quillmere-convert: " + dir_ / "file.txt" + ": 读取文件失败: Not a directory\n"},
+       "quillmere-convert: " + dir_ / "file.txt" +
+           ": 读取文件失败: " + std::string(std::strerror(ENOTDIR)) + "\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args{"--list-folders"};

@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstring>
 
 #include <algorithm>
 #include <ctime>
@@ -305,7 +307,7 @@ TEST_F(FolderRun, SingleFile) {
        ""},
       {{src_ + "/a.dat", dir_ / "no/such/folder/x.txt"},
        1,
-       dir_ / "no/such/folder/x.txt" + ": 新建文件失败: No such file or directory",
+       dir_ / "no/such/folder/x.txt" + ": 新建文件失败: " + std::string(std::strerror(ENOENT)),
        ""},
   };
   for (const auto& c : cases) {

@@ -7,8 +7,8 @@
 
 #include <filesystem>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "cli_support.h"
 #include "support/temp_dir.h"
@@ -120,6 +120,49 @@ TEST(Json, ARecordForEachFile) {
   EXPECT_NE(run.err.find(test::SummaryLines(2, 1)), std::string::npos) << "messages stay";
   // Where standard output carries the text, there is no room for the records.
   EXPECT_EQ(RunConvert({"--json", src + "/a.txt", "-"}).status, 2);
+}
+
+// The messages in the user's language, as gettext chooses it: English by
+// default, the window's Chinese under a zh_CN locale (made with localedef where
+// the machine lacks it), LANGUAGE before the rest; never half of each.
+TEST(Language, ChosenByTheLocale) {
+  const Finished locales = test::RunProgram("/usr/bin/locale", {"-a"});
+  if (locales.out.find("zh_CN.utf8") == std::string::npos) {
+    const Finished made =
+        test::RunProgram("/usr/bin/localedef", {"-i", "zh_CN", "-f", "UTF-8", "zh_CN.UTF-8"});
+    if (made.status != 0)
+      GTEST_SKIP() << "no zh_CN.UTF-8 locale, and localedef failed: " << made.err;
+  }
+  struct Case {
+    std::vector<std::string> environment;
+    const char* usage;    // the first line of --help
+    const char* unknown;  // the line about an unknown option
+  };
+  const char* const english_usage = "Usage: quillmere-convert [OPTION]... SOURCE DEST";
+  const char* const english_unknown =
+      "quillmere-convert: unknown option or argument too many: --frobnicate";
+  const char* const chinese_usage = "用法: quillmere-convert [选项] SOURCE DEST";
+  const char* const chinese_unknown = "quillmere-convert: 未知的选项或多余的参数: --frobnicate";
+  for (const Case& c : std::vector<Case>{
+           {{"LANG=C.UTF-8"}, english_usage, english_unknown},
+           {{"LANG=zh_CN.UTF-8"}, chinese_usage, chinese_unknown},
+           {{"LC_ALL=zh_CN.UTF-8", "LANG=C.UTF-8"}, chinese_usage, chinese_unknown},
+           {{"LC_MESSAGES=zh_CN.UTF-8", "LANG=C.UTF-8"}, chinese_usage, chinese_unknown},
+           {{"LANG=zh_CN.UTF-8", "LANGUAGE=en"}, english_usage, english_unknown},
+           {{"LANG=C.UTF-8", "LANGUAGE=zh_CN"}, chinese_usage, chinese_unknown},
+       }) {
+    std::vector<std::string> args{"-u", "LANGUAGE", "-u", "LC_ALL"};
+    args.insert(args.end(), c.environment.begin(), c.environment.end());
+    args.push_back(test::ConvertProgram());
+    std::vector<std::string> help = args, wrong = args;
+    help.push_back("--help");
+    wrong.insert(wrong.end(), {"--frobnicate", "a", "b"});
+    const std::string label = testing::PrintToString(c.environment);
+    EXPECT_EQ(test::Lines(test::RunProgram("/usr/bin/env", help).out).front(), c.usage) << label;
+    const Finished error = test::RunProgram("/usr/bin/env", wrong);
+    EXPECT_EQ(error.status, 2) << label;
+    EXPECT_EQ(test::Lines(error.err).front(), c.unknown) << label;
+  }
 }
 
 }  // namespace

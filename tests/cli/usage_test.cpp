@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"MaskAndAll",
                   {"--mask", "*.txt", "-a", "SRC", "out"},
                   "--mask 与 -a/--all 不能同时使用"},
-        UsageCase{"NoJobs", {"-j", "0", "SRC", "out"}, "--jobs 的值必须是正整数"},
-        UsageCase{"JobsNotANumber", {"--jobs", "many", "SRC", "out"}, "--jobs 的值必须是正整数"},
+        UsageCase{"NoJobs", {"-j", "0", "SRC", "out"}, "值必须是正整数: --jobs"},
+        UsageCase{"JobsNotANumber", {"--jobs", "many", "SRC", "out"}, "值必须是正整数: --jobs"},
         UsageCase{"JobsWithoutValue", {"SRC", "out", "-j"}, "选项缺少值: --jobs"},
         UsageCase{"UnknownEncoding",
                   {"-f", "latin-9", "SRC", "out"},
@@ -66,10 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FolderToStandardOutput", {"SRC", "-"}, "- 不能与文件夹一起使用"},
         UsageCase{"StandardInputToFolder", {"-", "SRC"}, "- 不能与文件夹一起使用"},
         UsageCase{
-            "FlagGivenAValue", {"--recursive=yes", "SRC", "out"}, "选项 --recursive 不接受值"},
-        UsageCase{"EmptyMask", {"--mask=", "SRC", "out"}, "选项 --mask 的值不能为空"},
-        UsageCase{"EmptyMaskApart", {"--mask", "", "SRC", "out"}, "--mask 的值不能为空"},
-        UsageCase{"JobsOutOfRange", {"-j", "99999999999", "SRC", "out"}, "--jobs 的值必须是正整数"},
+            "FlagGivenAValue", {"--recursive=yes", "SRC", "out"}, "选项不接受值: --recursive"},
+        UsageCase{"EmptyMask", {"--mask=", "SRC", "out"}, "选项的值不能为空: --mask"},
+        UsageCase{"EmptyMaskApart", {"--mask", "", "SRC", "out"}, "选项的值不能为空: --mask"},
+        UsageCase{"JobsOutOfRange", {"-j", "99999999999", "SRC", "out"}, "值必须是正整数: --jobs"},
         UsageCase{"NamesFromAlone",
                   {"--names-from", "gbk", "SRC", "out"},
                   "--names-from 只能与 --convert-names 一起使用"},
@@ -114,14 +114,16 @@ TEST(ExitStatus, RunsThatCannotStart) {
     std::string message;
   } cases[] = {
       {{dir / "missing", dir / "out"},
-       dir / "missing" + ": 打开文件失败: No such file or directory"},
+       dir / "missing" + ": 打开文件失败: " + std::string(std::strerror(ENOENT))},
       {{"-r", dir / "missing.txt", dir / "out"},
-       dir / "missing.txt" + ": 打开文件失败: No such file or directory"},
+       dir / "missing.txt" + ": 打开文件失败: " + std::string(std::strerror(ENOENT))},
       {{src, src}, "请选择不同的目标路径"},
       {{src, src + "/../src/"}, "请选择不同的目标路径"},
       {{src, dir / "link"}, "请选择不同的目标路径"},
-      {{src, dir / "a-file"}, dir / "a-file" + ": 新建文件夹失败: Not a directory"},
-      {{src, dir / "a-file/out"}, dir / "a-file/out" + ": 新建文件夹失败: Not a directory"},
+      {{src, dir / "a-file"},
+       dir / "a-file" + ": 新建文件夹失败: " + std::string(std::strerror(ENOTDIR))},
+      {{src, dir / "a-file/out"},
+       dir / "a-file/out" + ": 新建文件夹失败: " + std::string(std::strerror(ENOTDIR))},
   };
   const auto before = test::TreeContents(dir.path());
   for (const auto& c : cases) {
@@ -205,9 +207,8 @@ TEST(ExitStatus, FullDestinationIsAWriteFailure) {
   test::WriteTree(dir.path(), {{"src/big.txt", std::string(100000, 'x')}, {"src/small.txt", "s"}});
   const Finished run = RunConvert({"-j", "1", dir / "src", out});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "quillmere-convert: " + out +
-                         "/big.txt: 写入文件失败: No space left on device\n" +
-                         test::SummaryLines(1, 1));
+  EXPECT_EQ(run.err, "quillmere-convert: " + out + "/big.txt: 写入文件失败: " +
+                         std::strerror(ENOSPC) + "\n" + test::SummaryLines(1, 1));
   EXPECT_EQ(test::ListDirectory(out), "small.txt") << "no partial file";
 }
 

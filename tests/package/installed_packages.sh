@@ -50,7 +50,9 @@ expected[quillmere-convert]="/usr/bin/quillmere-convert
 /usr/share/bash-completion/completions/quillmere-convert
 /usr/share/doc/quillmere-convert/changelog.gz
 /usr/share/doc/quillmere-convert/copyright
-/usr/share/man/man1/quillmere-convert.1.gz"
+/usr/share/locale/zh_CN/LC_MESSAGES/quillmere-convert.mo
+/usr/share/man/man1/quillmere-convert.1.gz
+/usr/share/man/zh_CN/man1/quillmere-convert.1.gz"
 
 # The command line alone, as on a server: apt brings its libraries and no Qt.
 if $have_cli; then
@@ -96,6 +98,12 @@ if $have_cli; then
   pass "quillmere-convert converted a folder to the expected bytes"
   page=$(man -w quillmere-convert) || fail "man -w finds no page for quillmere-convert"
   pass "man -w quillmere-convert: $page"
+  # Its messages: English by default, the installed catalog's Chinese by locale.
+  usage=$(quillmere-convert --help | head -n 1)
+  [[ $usage == "Usage: quillmere-convert "* ]] || fail "quillmere-convert's help begins: $usage"
+  usage=$(LANGUAGE=zh_CN LC_ALL=C.UTF-8 quillmere-convert --help | head -n 1)
+  [[ $usage == "用法: quillmere-convert "* ]] || fail "in zh_CN its help begins: $usage"
+  pass "quillmere-convert speaks English, and Chinese under zh_CN"
 fi
 page=$(man -w quillmere) || fail "man -w finds no page for quillmere"
 pass "man -w quillmere: $page"
