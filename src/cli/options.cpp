@@ -30,7 +30,8 @@ std::string Describe(const CLI::ParseError& error) {
                                  : what.substr(dashes, what.find_first_of(" =:", dashes) - dashes);
     return text::kNotAPositiveNumber + name;
   }
-  return text::kBadArguments + what;
+  // Any other of CLI11's errors by what it is about, never in its own words.
+  return text::kBadArguments + head;
 }
 
 // Takes --backup and --backup=CONTROL out of the arguments, as getopt reads an

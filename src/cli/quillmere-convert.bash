@@ -20,6 +20,11 @@ _quillmere_convert() {
     -S | --suffix)
       return
       ;;
+    --files-from)
+      COMPREPLY=($(compgen -f -- "$cur"))
+      compopt -o filenames 2>/dev/null
+      return
+      ;;
     -t | --to-code)
       COMPREPLY=($(compgen -W "utf-16le utf-8 utf-8-bom utf-16be" -- "$cur"))
       return
@@ -33,8 +38,9 @@ _quillmere_convert() {
   if [[ $cur == -* ]]; then
     COMPREPLY=($(compgen -W "-f --from-code -t --to-code --strict --force -l --list -r --recursive -j
       --jobs --mask -a --all --skip-unicode -k --keep-time -n --dry-run --sync -q --quiet
-      --progress --no-progress --in-place --backup --backup= -S --suffix --undo --convert-names --names-from -h --help -V
-      --version --list-folders" -- "$cur"))
+      --progress --no-progress --in-place --backup --backup= -S --suffix --undo --convert-names
+      --names-from --no-clobber -u --update --files-from --files-from= -0 --null --json -h --help
+      -V --version --list-folders" -- "$cur"))
     return
   fi
   # --list-folders takes a folder only.
