@@ -99,6 +99,8 @@ This package holds the window; quillmere-convert holds the command line.")
 
   set(CPACK_DEBIAN_QUILLMERE-CONVERT_PACKAGE_NAME quillmere-convert)
   set(CPACK_DEBIAN_QUILLMERE-CONVERT_PACKAGE_SECTION text)
+  # Loaded when an archive is read (dlopen), so no library dependency shows it.
+  set(CPACK_DEBIAN_QUILLMERE-CONVERT_PACKAGE_DEPENDS libarchive13)
   set(CPACK_DEBIAN_QUILLMERE-CONVERT_DESCRIPTION
       "convert Chinese GBK (code page 936) text files to UTF-16 from the shell
 quillmere-convert converts legacy Chinese text files, written in the Windows

@@ -1,8 +1,7 @@
 #include "cli/archive_reader.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <unistd.h>
+#include "cli/archive_library.h"
 
 #include <cerrno>
 #include <clocale>
@@ -34,33 +33,38 @@ class Utf8Names {
 
 }  // namespace
 
-ArchiveReader::ArchiveReader() : archive_(archive_read_new()) {
-  archive_read_support_filter_all(archive_);
+ArchiveReader::ArchiveReader() : lib_(LoadArchiveLibrary()) {
+  if (lib_ == nullptr) return;
+  archive_ = lib_->archive_read_new();
+  lib_->archive_read_support_filter_all(archive_);
   // Every format of files, but none that plain text can pass for (mtree, raw).
-  archive_read_support_format_7zip(archive_);
-  archive_read_support_format_ar(archive_);
-  archive_read_support_format_cab(archive_);
-  archive_read_support_format_cpio(archive_);
-  archive_read_support_format_iso9660(archive_);
-  archive_read_support_format_lha(archive_);
-  archive_read_support_format_rar(archive_);
-  archive_read_support_format_rar5(archive_);
-  archive_read_support_format_tar(archive_);
-  archive_read_support_format_xar(archive_);
-  archive_read_support_format_zip(archive_);
+  lib_->archive_read_support_format_7zip(archive_);
+  lib_->archive_read_support_format_ar(archive_);
+  lib_->archive_read_support_format_cab(archive_);
+  lib_->archive_read_support_format_cpio(archive_);
+  lib_->archive_read_support_format_iso9660(archive_);
+  lib_->archive_read_support_format_lha(archive_);
+  lib_->archive_read_support_format_rar(archive_);
+  lib_->archive_read_support_format_rar5(archive_);
+  lib_->archive_read_support_format_tar(archive_);
+  lib_->archive_read_support_format_xar(archive_);
+  lib_->archive_read_support_format_zip(archive_);
 }
 
-ArchiveReader::~ArchiveReader() { archive_read_free(archive_); }
+ArchiveReader::~ArchiveReader() {
+  if (archive_ != nullptr) lib_->archive_read_free(archive_);
+}
 
 bool ArchiveReader::Open(int fd) {
+  if (archive_ == nullptr) return false;  // no libarchive: nothing is an archive
   const Utf8Names names;
-  status_ = archive_read_open_fd(archive_, fd, 1 << 16);
-  if (status_ == ARCHIVE_OK) status_ = archive_read_next_header(archive_, &current_);
+  status_ = lib_->archive_read_open_fd(archive_, fd, 1 << 16);
+  if (status_ == ARCHIVE_OK) status_ = lib_->archive_read_next_header(archive_, &current_);
   // Bytes that no format bid for, uncompressed: no archive. A compressed
   // stream whose contents cannot be read is a damaged archive.
-  if (status_ == ARCHIVE_FATAL && archive_format(archive_) == 0 &&
-      archive_filter_count(archive_) == 1 &&
-      archive_filter_code(archive_, 0) == ARCHIVE_FILTER_NONE) {
+  if (status_ == ARCHIVE_FATAL && lib_->archive_format(archive_) == 0 &&
+      lib_->archive_filter_count(archive_) == 1 &&
+      lib_->archive_filter_code(archive_, 0) == ARCHIVE_FILTER_NONE) {
     return false;
   }
   first_pending_ = true;
@@ -72,17 +76,17 @@ ArchiveReader::Next ArchiveReader::NextEntry(ArchiveEntry& out) {
   if (first_pending_) {
     first_pending_ = false;
   } else {
-    status_ = archive_read_next_header(archive_, &current_);
+    status_ = lib_->archive_read_next_header(archive_, &current_);
   }
   if (status_ == ARCHIVE_EOF) return Next::kEnd;
   if (status_ < ARCHIVE_WARN || current_ == nullptr) return Next::kBroken;
   out = ArchiveEntry{};
-  const char* path = archive_entry_pathname(current_);
+  const char* path = lib_->archive_entry_pathname(current_);
   out.path = path ? path : "";
-  switch (archive_entry_filetype(current_)) {
+  switch (lib_->archive_entry_filetype(current_)) {
     case AE_IFREG:
-      out.kind =
-          archive_entry_hardlink(current_) ? ArchiveEntry::Kind::kLink : ArchiveEntry::Kind::kFile;
+      out.kind = lib_->archive_entry_hardlink(current_) ? ArchiveEntry::Kind::kLink
+                                                        : ArchiveEntry::Kind::kFile;
       break;
     case AE_IFDIR:
       out.kind = ArchiveEntry::Kind::kFolder;
@@ -91,23 +95,23 @@ ArchiveReader::Next ArchiveReader::NextEntry(ArchiveEntry& out) {
       out.kind = ArchiveEntry::Kind::kLink;
       break;
     default:
-      out.kind =
-          archive_entry_hardlink(current_) ? ArchiveEntry::Kind::kLink : ArchiveEntry::Kind::kOther;
+      out.kind = lib_->archive_entry_hardlink(current_) ? ArchiveEntry::Kind::kLink
+                                                        : ArchiveEntry::Kind::kOther;
       break;
   }
-  if (archive_entry_size_is_set(current_) && archive_entry_size(current_) > 0) {
-    out.size = static_cast<std::uint64_t>(archive_entry_size(current_));
+  if (lib_->archive_entry_size_is_set(current_) && lib_->archive_entry_size(current_) > 0) {
+    out.size = static_cast<std::uint64_t>(lib_->archive_entry_size(current_));
   }
-  out.permissions = archive_entry_perm(current_) & 0777;
-  out.modified = archive_entry_mtime(current_);
-  out.encrypted = archive_entry_is_encrypted(current_) != 0;
+  out.permissions = lib_->archive_entry_perm(current_) & 0777;
+  out.modified = lib_->archive_entry_mtime(current_);
+  out.encrypted = lib_->archive_entry_is_encrypted(current_) != 0;
   return Next::kEntry;
 }
 
 bool ArchiveReader::CopyTo(int fd) {
   std::vector<char> block(std::size_t{1} << 16);
   for (;;) {
-    const la_ssize_t got = archive_read_data(archive_, block.data(), block.size());
+    const la_ssize_t got = lib_->archive_read_data(archive_, block.data(), block.size());
     if (got == 0) return true;
     if (got < 0) return false;
     for (la_ssize_t written = 0; written < got;) {
@@ -121,7 +125,7 @@ bool ArchiveReader::CopyTo(int fd) {
 }
 
 std::string ArchiveReader::Error() const {
-  const char* error = archive_error_string(archive_);
+  const char* error = lib_->archive_error_string(archive_);
   std::string said = error ? error : "";
   while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.pop_back();
   return said;

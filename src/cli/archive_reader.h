@@ -12,6 +12,10 @@ struct archive;
 struct archive_entry;
 
 namespace cli {
+struct ArchiveLibrary;
+}
+
+namespace cli {
 
 struct ArchiveEntry {
   enum class Kind { kFile, kFolder, kLink, kOther };
@@ -47,7 +51,8 @@ class ArchiveReader {
   std::string Error() const;
 
  private:
-  archive* archive_;
+  const ArchiveLibrary* lib_;
+  archive* archive_ = nullptr;
   archive_entry* current_ = nullptr;
   bool first_pending_ = false;  // Open read the first header already
   int status_ = 0;              // of the header read last
