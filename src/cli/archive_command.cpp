@@ -49,12 +49,7 @@ struct EntryPath {
 EntryPath CleanEntryPath(std::string_view raw) {
   EntryPath clean;
   clean.leaves = raw.starts_with('/');
-  for (std::size_t start = 0; start <= raw.size();) {
-    std::size_t slash = raw.find('/', start);
-    if (slash == std::string_view::npos) slash = raw.size();
-    const std::string_view name = raw.substr(start, slash - start);
-    start = slash + 1;
-    if (name.empty() || name == ".") continue;
+  for (const std::string_view name : listing::NamesOf(raw)) {
     if (name == "..") clean.leaves = true;
     if (name.starts_with('.')) clean.hidden = true;
     if (!clean.path.empty()) clean.path += '/';

@@ -18,18 +18,14 @@ namespace {
 std::optional<std::string> Relative(std::string_view entry) {
   if (entry.starts_with('/')) return std::nullopt;
   std::vector<std::string_view> names;
-  for (std::size_t start = 0; start <= entry.size();) {
-    std::size_t slash = entry.find('/', start);
-    if (slash == std::string_view::npos) slash = entry.size();
-    const std::string_view name = entry.substr(start, slash - start);
-    start = slash + 1;
-    if (name.empty() || name == ".") continue;
-    if (name == "..") {
-      if (names.empty()) return std::nullopt;
+  for (const std::string_view name : listing::NamesOf(entry)) {
+    if (name != "..") {
+      names.push_back(name);
+    } else if (names.empty()) {
+      return std::nullopt;
+    } else {
       names.pop_back();
-      continue;
     }
-    names.push_back(name);
   }
   std::string relative;
   for (const std::string_view name : names) {
@@ -96,13 +92,9 @@ JobList ListedJobs(const std::string& source_folder, const std::string& destinat
       continue;
     }
     std::string mirrored;
-    for (std::size_t start = 0; start <= clean.size();) {
-      std::size_t slash = clean.find('/', start);
-      if (slash == std::string::npos) slash = clean.size();
-      const std::string name = clean.substr(start, slash - start);
+    for (const std::string_view name : listing::NamesOf(clean)) {
       if (!mirrored.empty()) mirrored += '/';
-      mirrored += destination_name ? destination_name(name) : name;
-      start = slash + 1;
+      mirrored += destination_name ? destination_name(name) : std::string(name);
     }
     const std::string destination = listing::JoinPath(destination_folder, mirrored);
     if (S_ISDIR(status.st_mode)) {

@@ -4,6 +4,7 @@
 
 #include "code_pages/text_decoder.h"
 #include "code_pages/unicode_forms.h"
+#include "listing/path.h"
 
 namespace listing {
 
@@ -19,13 +20,11 @@ std::string NameInUtf8(std::string_view name, code_pages::Encoding encoding) {
 
 std::string PathInUtf8(std::string_view path, code_pages::Encoding encoding) {
   std::string written;
-  for (std::size_t start = 0;;) {
-    const std::size_t slash = path.find('/', start);
-    written += NameInUtf8(path.substr(start, slash - start), encoding);
-    if (slash == std::string_view::npos) return written;
-    written += '/';
-    start = slash + 1;
+  for (const std::string_view name : NamesOf(path)) {
+    if (!written.empty()) written += '/';
+    written += NameInUtf8(name, encoding);
   }
+  return written;
 }
 
 }  // namespace listing

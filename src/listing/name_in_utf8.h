@@ -14,7 +14,8 @@ namespace listing {
 // not map becomes U+FFFD). A name is decided as a whole, never piece by piece.
 std::string NameInUtf8(std::string_view name, code_pages::Encoding encoding);
 
-// Each name of path ("/" between them) as NameInUtf8 writes it.
+// Each name of path as NameInUtf8 writes it, "/" between them (empty names and
+// "." left out, as listing::NamesOf gives them).
 std::string PathInUtf8(std::string_view path, code_pages::Encoding encoding);
 
 }  // namespace listing

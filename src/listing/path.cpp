@@ -117,4 +117,16 @@ std::optional<std::string> ResolveLinks(const std::string& path, struct stat* fo
   return std::nullopt;
 }
 
+std::vector<std::string_view> NamesOf(std::string_view path) {
+  std::vector<std::string_view> names;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string_view::npos) slash = path.size();
+    const std::string_view name = path.substr(start, slash - start);
+    start = slash + 1;
+    if (!name.empty() && name != ".") names.push_back(name);
+  }
+  return names;
+}
+
 }  // namespace listing

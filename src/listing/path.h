@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace listing {
 
@@ -46,5 +47,8 @@ std::optional<std::string> RealPath(const std::string& path);
 // given, gets what lstat says of the path returned (st_mode 0 when nothing is
 // there).
 std::optional<std::string> ResolveLinks(const std::string& path, struct stat* found = nullptr);
+
+// The names of path between its "/", without empty ones and "." (".." kept).
+std::vector<std::string_view> NamesOf(std::string_view path);
 
 }  // namespace listing
