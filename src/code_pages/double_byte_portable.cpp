@@ -1,21 +1,103 @@
-// The portable kernels, for any CPU: one unit at a time, without a branch on the
-// text.
+// The portable kernels, for any CPU: 64 bytes at a time, with no branch on the
+// text but the one that walks a block's units. Which bytes of a block are the
+// second byte of a pair follows from where its lead bytes are, by carries
+// (SecondBytes), so that each unit is looked up independently of the last.
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "code_pages/double_byte_kernels.h"
 #include "code_pages/double_byte_table.h"
 
 namespace code_pages::kernels {
+namespace {
 
-// Each step reads the unit's byte and the next one (00 past the end) as one index
-// into kFirstUnits and advances by one byte, or two for a pair: no branch on
-// the text.
+constexpr std::size_t kBlock = 64;
+
+struct BlockMasks {
+  std::uint64_t leads = 0;  // bit j: in[j] is a lead byte
+  std::uint64_t zeros = 0;  // bit j: in[j] is 00
+  bool ascii = true;        // every byte below 80
+};
+
+// Each byte's kind: bit 0 a lead byte, bit 1 00.
+template <typename CodePage>
+constexpr std::array<std::uint8_t, 256> kKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    kinds[byte] = static_cast<std::uint8_t>((IsLead<CodePage>(byte) ? 1 : 0) | (byte == 0 ? 2 : 0));
+  }
+  return kinds;
+}();
+
+template <typename CodePage>
+BlockMasks MasksOf(const unsigned char* in) {
+  BlockMasks masks;
+  std::uint64_t words[kBlock / 8];
+  std::memcpy(words, in, kBlock);
+  std::uint64_t high = 0;
+  for (const std::uint64_t word : words) high |= word;
+  masks.ascii = (high & 0x8080808080808080ull) == 0;
+  if (masks.ascii) {
+    // No lead byte: only a first byte taken by a lead before the block could
+    // be a second byte, and not when it is 00.
+    masks.zeros = in[0] == 0 ? 1 : 0;
+    return masks;
+  }
+  for (std::size_t j = 0; j < kBlock; ++j) {
+    const std::uint64_t kind = kKinds<CodePage>[in[j]];
+    masks.leads |= (kind & 1) << j;
+    masks.zeros |= (kind >> 1) << j;
+  }
+  return masks;
+}
+
+// The bytes of a block that are the second byte of a pair: those that follow
+// an odd number of lead bytes in a row (a lead byte taken as a second byte
+// leads nothing), but for 00, which no lead byte takes. carry: in, the block's
+// first byte is taken by a lead byte before the block; out, the next block's
+// is. The odd runs are found as simdjson finds escaped characters.
+inline std::uint64_t SecondBytes(std::uint64_t leads, std::uint64_t zeros, std::uint64_t& carry) {
+  constexpr std::uint64_t kOddBits = 0xAAAAAAAAAAAAAAAAull;
+  const std::uint64_t leading = leads & ~carry;
+  const std::uint64_t codes = (((leading << 1) | kOddBits) - leading) ^ kOddBits;
+  const std::uint64_t taken = codes ^ (leads | carry);
+  carry = (codes & leads) >> 63;
+  return taken & ~zeros;
+}
+
+}  // namespace
+
+// Each unit is kFirstUnits[first | second << 8], second being the next byte
+// whether or not the first leads (the table gives a single byte's unit for any
+// second byte). The tail, and a block whose units might not fit, go one unit at
+// a time.
 template <typename CodePage>
 DecodeProgress FillPortable(const unsigned char* in, std::size_t length, char16_t* out,
                             std::size_t capacity) {
   std::size_t i = 0;
   std::size_t k = 0;
+  std::uint64_t carry = 0;
+  while (i + kBlock < length && k + kBlock <= capacity) {
+    const BlockMasks masks = MasksOf<CodePage>(in + i);
+    if (masks.ascii && carry == 0) {
+      for (std::size_t j = 0; j < kBlock; ++j) out[k + j] = in[i + j];
+      k += kBlock;
+      i += kBlock;
+      continue;
+    }
+    for (std::uint64_t starts = ~SecondBytes(masks.leads, masks.zeros, carry); starts != 0;
+         starts &= starts - 1) {
+      const unsigned j = static_cast<unsigned>(std::countr_zero(starts));
+      out[k++] = CodePage::kFirstUnits[in[i + j] | in[i + j + 1] << 8];
+    }
+    i += kBlock;
+  }
+  // The second byte of a pair whose unit is written (00 is taken by none).
+  if (carry != 0 && in[i] != 0) ++i;
   while (i + 1 < length && k < capacity) {
     const unsigned first = in[i];
     const unsigned second = in[i + 1];
@@ -33,6 +115,13 @@ template <typename CodePage>
 std::size_t CountPortable(const unsigned char* in, std::size_t length) {
   std::size_t i = 0;
   std::size_t units = 0;
+  std::uint64_t carry = 0;
+  for (; i + kBlock < length; i += kBlock) {
+    const BlockMasks masks = MasksOf<CodePage>(in + i);
+    units += kBlock -
+             static_cast<std::size_t>(std::popcount(SecondBytes(masks.leads, masks.zeros, carry)));
+  }
+  if (carry != 0 && in[i] != 0) ++i;
   while (i + 1 < length) {
     i += 1 + (IsLead<CodePage>(in[i]) & (in[i + 1] != 0));
     ++units;

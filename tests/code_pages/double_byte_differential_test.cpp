@@ -217,6 +217,28 @@ TEST_P(Differential, EveryLengthAndAlignment) {
   }
 }
 
+// A lead byte as a 64-byte block ends, before 00, an ASCII byte or another lead
+// byte, with whole blocks of ASCII after it: where a kernel's carry from one
+// block into the next must hold, or not, for the byte that follows.
+TEST_P(Differential, LeadBytesAtTheEdgesOfBlocks) {
+  const auto fills = Fills(GetParam());
+  const auto counts = Counts(GetParam());
+  std::mt19937 random(64);
+  for (const std::size_t at :
+       {std::size_t{62}, std::size_t{63}, std::size_t{64}, std::size_t{127}}) {
+    for (const char after : {'\0', 'a', '\x81', '\x40'}) {
+      for (const std::size_t leads : {std::size_t{1}, std::size_t{2}, std::size_t{3}}) {
+        std::string text(300, 'x');
+        for (std::size_t n = 0; n < leads; ++n) text[at + 1 - leads + n] = '\x81';
+        text[at + 1] = after;
+        SCOPED_TRACE(::testing::Message() << "lead at " << at << " before " << int(after) << ", "
+                                          << leads << " in a row");
+        CheckAll(GetParam(), counts, fills, text, random);
+      }
+    }
+  }
+}
+
 TEST_P(Differential, EveryCapacity) {
   const auto fills = Fills(GetParam());
   std::mt19937 random(936);
