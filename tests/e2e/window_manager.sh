@@ -41,8 +41,9 @@ export DISPLAY=":$number"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY QT_SCALE_FACTOR
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-wait_until() {  # command...: true once the command succeeds, polled until 20 s have passed
-  local deadline=$((SECONDS + 20))
+wait_until() {  # command...: true once the command succeeds, polled until 90 s have passed
+  # (a deadline for a failure only: on a loaded machine a start may take long)
+  local deadline=$((SECONDS + 90))
   until "$@"; do
     ((SECONDS < deadline)) || return 1
     sleep 0.1
@@ -54,7 +55,7 @@ wm_ready() {
   check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# //p')
   [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q Openbox
 }
-wait_until wm_ready || fail "openbox did not start"
+wait_until wm_ready || fail "openbox did not start: $(cat "$work/openbox.log")"
 
 main_title='^Quillmere\(ANSI TO Unicode\)$'
 start() {  # folder [environment...]: starts the program there, sets $window
