@@ -249,17 +249,25 @@ class InPlaceRun {
 
   // Never over a name that is there: a name that becomes one already taken
   // fails, and keeps its own.
+  // A file's backups go with it, so that --undo finds them under its new name.
   void RenameAll(const std::vector<Rename>& renames) {
     for (const Rename& rename : renames) {
-      if (::renameat2(AT_FDCWD, rename.from.c_str(), AT_FDCWD, rename.to.c_str(),
-                      RENAME_NOREPLACE) == 0) {
-        ++renamed_;
-        continue;
-      }
-      console_.FileError(
-          rename.from, FailureMessage(text::kRenameFailed, errno) + " (" + Quoted(rename.to) + ")");
-      ++tally_.failed;
+      const auto backups = convert::BackupsRenamed(rename.from, rename.to, options_.backup_suffix);
+      if (!RenameOne(rename.from, rename.to)) continue;
+      ++renamed_;
+      struct stat renamed;
+      if (::lstat(rename.to.c_str(), &renamed) != 0 || !S_ISREG(renamed.st_mode)) continue;
+      for (const auto& [from, to] : backups) RenameOne(from, to);
     }
+  }
+
+  bool RenameOne(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return true;
+    }
+    console_.FileError(from, FailureMessage(text::kRenameFailed, errno) + " (" + Quoted(to) + ")");
+    ++tally_.failed;
+    return false;
   }
 
   // The renames on the disk: each folder flushed.

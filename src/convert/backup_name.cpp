@@ -105,6 +105,26 @@ std::string NewestBackup(const std::string& path, BackupControl control, std::st
   return Exists(simple) ? simple : std::string();
 }
 
+std::vector<std::pair<std::string, std::string>> BackupsRenamed(const std::string& path,
+                                                                const std::string& renamed,
+                                                                std::string_view suffix) {
+  std::vector<std::pair<std::string, std::string>> backups;
+  if (!suffix.empty() && Exists(path + std::string(suffix))) {
+    backups.emplace_back(path + std::string(suffix), renamed + std::string(suffix));
+  }
+  const std::string base = listing::BaseName(path);
+  DIR* const dir = ::opendir(listing::ParentPath(path).c_str());
+  if (dir == nullptr) return backups;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (NumberOf(name, base) == 0) continue;
+    const std::string ending(name.substr(base.size()));
+    backups.emplace_back(path + ending, renamed + ending);
+  }
+  ::closedir(dir);
+  return backups;
+}
+
 bool IsBackupOfAnother(const std::string& folder, std::string_view name, std::string_view suffix) {
   std::string_view base;
   if (!suffix.empty() && name.size() > suffix.size() && name.ends_with(suffix)) {

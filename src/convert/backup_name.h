@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace convert {
 
@@ -28,6 +30,13 @@ std::string NextBackupName(const std::string& path, BackupControl control, std::
 // or existing when there is one), or NAME plus suffix (simple, or existing
 // without numbered ones). Empty when there is none.
 std::string NewestBackup(const std::string& path, BackupControl control, std::string_view suffix);
+
+// The backups of path there are (path plus suffix, path.~N~), each with the
+// name it takes as a backup of renamed, a new name of the same file in the
+// same folder.
+std::vector<std::pair<std::string, std::string>> BackupsRenamed(const std::string& path,
+                                                                const std::string& renamed,
+                                                                std::string_view suffix);
 
 // name is the backup of another name in folder: it ends in suffix or in .~N~,
 // and the name before that is there too.

@@ -121,12 +121,23 @@ TEST(ConvertNames, InPlaceFilesAndFoldersRenamedListedFirstInTheDryRun) {
   EXPECT_EQ(plan.out, lyrics + " -> " + d + "/歌词.txt\n" + song + " -> " + d + "/" + kNewGbk +
                           "/歌曲.lrc\n" + d + "/" + kNewGbk + " -> " + d + "/新\n" + lyrics +
                           " -> " + lyrics + "\n" + song + " -> " + song + "\n");
-  const Finished run = RunConvert(args);
+  std::vector<std::string> with_backups = args;
+  with_backups.insert(with_backups.begin(), "--backup");
+  const Finished run = RunConvert(with_backups);
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("改名 3 个"), std::string::npos) << run.err;
-  EXPECT_EQ(test::TreeContents(d),
-            (std::map<std::string, std::string>{
-                {"歌词.txt", Utf8(text)}, {"新/", ""}, {"新/歌曲.lrc", Utf8(text)}}));
+  // The backups went with their files, under the new names.
+  EXPECT_EQ(test::TreeContents(d), (std::map<std::string, std::string>{{"歌词.txt", Utf8(text)},
+                                                                       {"歌词.txt~", text},
+                                                                       {"新/", ""},
+                                                                       {"新/歌曲.lrc", Utf8(text)},
+                                                                       {"新/歌曲.lrc~", text}}));
+  std::vector<std::string> undo = args;
+  undo.insert(undo.begin(), "--undo");
+  const Finished undone = RunConvert(undo);
+  EXPECT_EQ(undone.status, 0) << undone.err;
+  EXPECT_EQ(test::TreeContents(d), (std::map<std::string, std::string>{
+                                       {"歌词.txt", text}, {"新/", ""}, {"新/歌曲.lrc", text}}));
 }
 
 class Archives : public testing::Test {
