@@ -1,40 +1,77 @@
 #include "cli/archive_reader.h"
 
 #include <unistd.h>
-#include "cli/archive_library.h"
 
 #include <cerrno>
 #include <clocale>
+#include <string_view>
 #include <vector>
+
+#include "cli/archive_library.h"
 
 namespace cli {
 namespace {
 
-// Names are taken as bytes: in a UTF-8 locale libarchive hands over UTF-8
-// names (a zip entry with the UTF-8 flag, pax, 7z) as they are and others
-// (GBK names of a zip from Chinese Windows, an old tar) unconverted.
+// The C.UTF-8 locale, made once: in it libarchive hands over UTF-8 names (a
+// zip entry with the UTF-8 flag, pax, 7z) as they are and others (GBK names of
+// a zip from Chinese Windows, an old tar) unconverted: names are taken as bytes.
+locale_t Utf8Locale() {
+  static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  return locale;
+}
+
+// Utf8Locale for this thread while the object lives.
 class Utf8Names {
  public:
-  Utf8Names() : locale_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0))) {
-    if (locale_ != static_cast<locale_t>(0)) previous_ = ::uselocale(locale_);
+  Utf8Names() {
+    if (Utf8Locale() != static_cast<locale_t>(0)) previous_ = ::uselocale(Utf8Locale());
   }
   Utf8Names(const Utf8Names&) = delete;
   Utf8Names& operator=(const Utf8Names&) = delete;
   ~Utf8Names() {
-    if (locale_ == static_cast<locale_t>(0)) return;
-    ::uselocale(previous_);
-    ::freelocale(locale_);
+    if (previous_ != static_cast<locale_t>(0)) ::uselocale(previous_);
   }
 
  private:
-  locale_t locale_;
   locale_t previous_ = static_cast<locale_t>(0);
 };
 
+// Whether the first bytes of the open file fd could begin an archive or a
+// compressed stream libarchive reads. Every format it is asked for begins with
+// a byte plain text never holds (a control byte other than tab, line ends,
+// form feed, ^Z and ESC; tar's and cpio's NULs), but ar ("!<arch>") and
+// uuencoded streams ("begin "), which are asked about all the same. Text needs
+// no libarchive to be told apart: loading it costs a run a few milliseconds.
+bool MayBeAnArchive(int fd) {
+  unsigned char first[512];
+  ssize_t got;
+  do {
+    got = ::pread(fd, first, sizeof first, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return true;  // libarchive says why it cannot be read
+  const std::string_view start(reinterpret_cast<const char*>(first), static_cast<std::size_t>(got));
+  if (start.starts_with("!<arch>") || start.starts_with("begin ")) return true;
+  for (const unsigned char byte : start) {
+    if (byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' &&
+        byte != 0x1A && byte != 0x1B) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
-ArchiveReader::ArchiveReader() : lib_(LoadArchiveLibrary()) {
-  if (lib_ == nullptr) return;
+ArchiveReader::ArchiveReader() = default;
+
+ArchiveReader::~ArchiveReader() {
+  if (archive_ != nullptr) lib_->archive_read_free(archive_);
+}
+
+bool ArchiveReader::Open(int fd) {
+  if (!MayBeAnArchive(fd)) return false;
+  lib_ = LoadArchiveLibrary();
+  if (lib_ == nullptr) return false;  // no libarchive: nothing is an archive
   archive_ = lib_->archive_read_new();
   lib_->archive_read_support_filter_all(archive_);
   // Every format of files, but none that plain text can pass for (mtree, raw).
@@ -49,14 +86,6 @@ ArchiveReader::ArchiveReader() : lib_(LoadArchiveLibrary()) {
   lib_->archive_read_support_format_tar(archive_);
   lib_->archive_read_support_format_xar(archive_);
   lib_->archive_read_support_format_zip(archive_);
-}
-
-ArchiveReader::~ArchiveReader() {
-  if (archive_ != nullptr) lib_->archive_read_free(archive_);
-}
-
-bool ArchiveReader::Open(int fd) {
-  if (archive_ == nullptr) return false;  // no libarchive: nothing is an archive
   const Utf8Names names;
   status_ = lib_->archive_read_open_fd(archive_, fd, 1 << 16);
   if (status_ == ARCHIVE_OK) status_ = lib_->archive_read_next_header(archive_, &current_);

@@ -51,7 +51,7 @@ class ArchiveReader {
   std::string Error() const;
 
  private:
-  const ArchiveLibrary* lib_;
+  const ArchiveLibrary* lib_ = nullptr;  // loaded by Open, when the bytes may be an archive
   archive* archive_ = nullptr;
   archive_entry* current_ = nullptr;
   bool first_pending_ = false;  // Open read the first header already

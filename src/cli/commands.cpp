@@ -85,7 +85,7 @@ RunSettings SettingsFor(const Options& options) {
   return settings;
 }
 
-PlanAction ActionOf(const FileJob& job, const Options& options) {
+PlanAction ActionOf(const FileJob& job, const Options& options, const RunSettings& settings) {
   if (options.undo) return PlanAction::kConvert;
   if (options.in_place) {
     return IsConverted(job.source, options.conversion) ? PlanAction::kSkip : PlanAction::kConvert;
@@ -98,15 +98,15 @@ PlanAction ActionOf(const FileJob& job, const Options& options) {
     if (read && convert::StartsWithUtf16Mark(std::string_view(first, 2)))
       return PlanAction::kRefuse;
   }
-  return SkipOf(job.source, job.destination, SettingsFor(options)) == Skip::kNone
-             ? PlanAction::kConvert
-             : PlanAction::kSkip;
+  return SkipOf(job.source, job.destination, settings) == Skip::kNone ? PlanAction::kConvert
+                                                                      : PlanAction::kSkip;
 }
 
 int PrintPlan(const std::vector<FileJob>& jobs, const Options& options) {
+  const RunSettings settings = SettingsFor(options);
   for (const FileJob& job : jobs) {
     if (std::ferror(stdout)) break;  // its reader has gone: the rest is not written
-    const PlanAction action = ActionOf(job, options);
+    const PlanAction action = ActionOf(job, options, settings);
     const char* word = action == PlanAction::kConvert ? "convert"
                        : action == PlanAction::kSkip  ? "skip"
                                                       : "refuse";

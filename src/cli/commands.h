@@ -47,9 +47,9 @@ RunSettings SettingsFor(const Options& options);
 // What a run would do with a file, as the dry run tells it: convert it, skip
 // it (--skip-unicode, --no-clobber, --update; in place, a file converted
 // already), or refuse it (a UTF-16 mark when a legacy code page is read). It
-// reads the file's first bytes.
+// reads the file's first bytes. settings: SettingsFor(options).
 enum class PlanAction { kConvert, kSkip, kRefuse };
-PlanAction ActionOf(const FileJob& job, const Options& options);
+PlanAction ActionOf(const FileJob& job, const Options& options, const RunSettings& settings);
 
 // The dry run's list on standard output: "SOURCE -> DEST" a line, the paths'
 // bytes as they are, but quoted when they hold control characters

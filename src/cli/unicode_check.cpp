@@ -48,16 +48,17 @@ namespace {
 
 // What one reading of a file tells of its form.
 struct Shape {
-  bool read = false;  // the whole file could be read
+  bool read = false;  // read to its end (valid UTF-8 all through)
   std::string first;  // its first bytes (up to 3)
   bool utf8 = false;  // valid UTF-8
   bool non_ascii = false;
   bool nul = false;  // holds a NUL byte
 };
 
-// Reads the file at path until its end, or until the bytes cannot be valid
-// UTF-8 once that is all that is asked (stop_when_not_utf8).
-Shape ShapeOf(const std::string& path, bool stop_when_not_utf8) {
+// Reads the file at path until its end, or until its bytes cannot be valid
+// UTF-8 (nothing after that changes what is asked of them); with first_only,
+// only its first bytes.
+Shape ShapeOf(const std::string& path, bool first_only = false) {
   Shape shape;
   const convert::FileDescriptor in(
       ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
@@ -65,7 +66,6 @@ Shape ShapeOf(const std::string& path, bool stop_when_not_utf8) {
   if (in.get() < 0 || ::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) return shape;
   std::vector<char> buffer(std::size_t{1} << 16);
   Utf8Checker checker;
-  bool utf8 = true;
   for (bool first = true;;) {
     const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
     if (got < 0 && errno == EINTR) continue;
@@ -73,15 +73,12 @@ Shape ShapeOf(const std::string& path, bool stop_when_not_utf8) {
     const std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
     if (first) shape.first = bytes.substr(0, 3);
     first = false;
-    if (got == 0) break;
+    if (got == 0 || first_only) break;
     if (bytes.find('\0') != std::string_view::npos) shape.nul = true;
-    if (utf8 && !checker.Add(bytes)) {
-      utf8 = false;
-      if (stop_when_not_utf8) return shape;
-    }
+    if (!checker.Add(bytes)) return shape;
   }
-  shape.read = true;
-  shape.utf8 = utf8 && checker.Valid();
+  shape.read = !first_only;
+  shape.utf8 = checker.Valid();
   shape.non_ascii = checker.Finish();
   return shape;
 }
@@ -89,22 +86,22 @@ Shape ShapeOf(const std::string& path, bool stop_when_not_utf8) {
 }  // namespace
 
 bool IsAlreadyUnicode(const std::string& path) {
-  const Shape shape = ShapeOf(path, true);
+  const Shape shape = ShapeOf(path);
   if (convert::StartsWithUnicodeMark(shape.first)) return true;
   return shape.read && shape.utf8 && shape.non_ascii;
 }
 
 bool IsConverted(const std::string& path, const convert::Conversion& conversion) {
-  const Shape shape = ShapeOf(path, false);
+  const bool to_utf8 = conversion.to == code_pages::OutputForm::kUtf8;
+  const bool legacy = !code_pages::IsUnicode(conversion.from);
+  // Unicode into a form with a mark: only the mark tells.
+  const Shape shape = ShapeOf(path, !legacy && !to_utf8);
   const std::string_view mark = convert::MarkOf(conversion.to);
   if (!mark.empty() && shape.first.starts_with(mark)) return true;
-  if (!shape.read) return false;
-  const bool to_utf8 = conversion.to == code_pages::OutputForm::kUtf8;
-  if (!code_pages::IsUnicode(conversion.from)) {
-    if (convert::StartsWithUnicodeMark(shape.first)) return true;
-    return shape.utf8 && (shape.non_ascii || to_utf8);
-  }
-  return to_utf8 && shape.utf8 && !shape.nul && !convert::StartsWithUtf16Mark(shape.first);
+  if (legacy && convert::StartsWithUnicodeMark(shape.first)) return true;
+  if (!shape.read || !shape.utf8) return false;
+  if (legacy) return shape.non_ascii || to_utf8;
+  return to_utf8 && !shape.nul && !convert::StartsWithUtf16Mark(shape.first);
 }
 
 }  // namespace cli
