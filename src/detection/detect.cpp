@@ -1,8 +1,79 @@
 #include "detection/detect.h"
 
-#include "code_pages/unicode_forms.h"
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "code_pages/text_decoder.h"
+#include "detection/binary_text.h"
+#include "detection/text_model.h"
 
 namespace detection {
+namespace {
+
+// How much less likely (in the natural logarithm) the second likeliest reading
+// must be than the likeliest for the likeliest to be taken.
+constexpr double kMargin = 6;
+// How much less likely a UTF-8 reading must be than a legacy one for the
+// legacy one to be taken: UTF-8 that holds a character beyond ASCII hardly ever
+// happens by chance.
+constexpr double kUtf8Margin = 8;
+// The most a reading may cost a character beyond ASCII and still be text.
+constexpr double kMostPerCharacter = 10.5;
+
+bool IsUtf16(Encoding encoding) {
+  return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
+}
+
+struct Reading {
+  std::vector<Encoding> encodings;  // the candidates that read the bytes this way
+  std::u16string units;
+  TextCost cost;
+  double ranked = 0;  // the cost it is ranked by
+};
+
+// What encoding reads text as, or nothing when it meets bytes it does not map
+// or characters text does not hold.
+bool Read(Encoding encoding, std::string_view text, bool whole, std::u16string& units) {
+  units.resize(text.size() + 1);
+  const code_pages::Decoded decoded = code_pages::DecodeText(encoding, text, whole, units.data());
+  units.resize(decoded.written);
+  if (decoded.replaced != 0) return false;
+  if (!whole && text.size() - decoded.read > 3) return false;
+  return std::none_of(units.begin(), units.end(), [](char16_t unit) {
+    return (unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f' &&
+            unit != '\x1B' && unit != '\x1A' && unit != '\v') ||
+           (unit >= 0x7F && unit <= 0x9F) || unit == 0xFFFD;
+  });
+}
+
+Verdict Told(const Reading& reading, bool by_mark = false) {
+  Verdict verdict;
+  verdict.encoding = reading.encodings.front();
+  verdict.same_text = reading.encodings;
+  verdict.by_mark = by_mark;
+  return verdict;
+}
+
+Verdict Doubted(Doubt doubt, std::vector<Encoding> between = {}) {
+  Verdict verdict;
+  verdict.doubt = doubt;
+  verdict.between = std::move(between);
+  return verdict;
+}
+
+Verdict ByMark(std::string_view text) {
+  Verdict verdict;
+  verdict.by_mark = true;
+  verdict.encoding = text.starts_with("\xEF\xBB\xBF") ? Encoding::kUtf8
+                     : text.starts_with("\xFF\xFE")   ? Encoding::kUtf16Le
+                                                      : Encoding::kUtf16Be;
+  verdict.same_text = {verdict.encoding};
+  return verdict;
+}
+
+}  // namespace
 
 std::span<const Encoding> DefaultCandidates() {
   static constexpr Encoding kDefault[] = {Encoding::kUtf8, Encoding::kCp936, Encoding::kGb18030,
@@ -10,10 +81,62 @@ std::span<const Encoding> DefaultCandidates() {
   return kDefault;
 }
 
-Verdict Detect(std::string_view text, bool, std::span<const Encoding>) {
-  Verdict verdict;
-  if (code_pages::ValidUtf8Length(text) != text.size()) verdict.doubt = Doubt::kNoReading;
-  return verdict;
+Verdict Detect(std::string_view text, bool whole, std::span<const Encoding> candidates) {
+  if (text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") ||
+      text.starts_with("\xFE\xFF")) {
+    return ByMark(text);
+  }
+  if (HasBinaryHeader(text)) return Doubted(Doubt::kBinary);
+  // NUL bytes and control characters are text only in UTF-16, if at all.
+  const bool binary = HasControlBytes(text);
+  const bool any_utf16 = std::any_of(candidates.begin(), candidates.end(), IsUtf16);
+  if (binary && !any_utf16) return Doubted(Doubt::kBinary);
+
+  std::vector<Reading> readings;
+  std::u16string units;
+  for (const Encoding encoding : candidates) {
+    if (binary && !IsUtf16(encoding)) continue;
+    if (!Read(encoding, text, whole, units)) continue;
+    const auto same = std::find_if(readings.begin(), readings.end(),
+                                   [&](const Reading& reading) { return reading.units == units; });
+    if (same != readings.end()) {
+      if (std::find(same->encodings.begin(), same->encodings.end(), encoding) ==
+          same->encodings.end()) {
+        same->encodings.push_back(encoding);
+      }
+      continue;
+    }
+    readings.push_back({{encoding}, units, {}, 0});
+  }
+  if (readings.empty()) return Doubted(binary ? Doubt::kBinary : Doubt::kNoReading);
+
+  for (Reading& reading : readings) {
+    reading.cost = CostOf(reading.units);
+    reading.ranked = reading.cost.Lowest();
+  }
+  const auto is_utf8 = [](const Reading& reading) {
+    return reading.encodings.front() == Encoding::kUtf8;
+  };
+  // UTF-8 that reads as text not clearly less likely than every legacy reading is UTF-8.
+  if (const auto utf8 = std::find_if(readings.begin(), readings.end(), is_utf8);
+      utf8 != readings.end()) {
+    const bool beaten = std::any_of(readings.begin(), readings.end(), [&](const Reading& other) {
+      return &other != &*utf8 && other.ranked + kUtf8Margin <= utf8->ranked &&
+             other.cost.PerCharacter() <= kMostPerCharacter;
+    });
+    if (!beaten) return Told(*utf8);
+    readings.erase(utf8);
+  }
+  std::stable_sort(readings.begin(), readings.end(),
+                   [](const Reading& a, const Reading& b) { return a.ranked < b.ranked; });
+  const Reading& best = readings.front();
+  if (best.cost.PerCharacter() > kMostPerCharacter) {
+    return Doubted(Doubt::kImplausible, {best.encodings.front()});
+  }
+  if (readings.size() > 1 && readings[1].ranked < best.ranked + kMargin) {
+    return Doubted(Doubt::kTie, {best.encodings.front(), readings[1].encodings.front()});
+  }
+  return Told(best);
 }
 
 }  // namespace detection

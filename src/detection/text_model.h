@@ -1,0 +1,32 @@
+// How likely a reading of bytes is as text: the cost (minus the natural
+// logarithm of its likelihood) of its characters in each language the model
+// knows, from the counts of language_counts.h, with what a code page holds
+// standing in for characters the counts never saw, and a model of any other
+// script's letters for what is not Chinese, Japanese or Korean.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "detection/language_counts.h"
+
+namespace detection {
+
+struct TextCost {
+  std::array<double, kLanguages> in;  // the cost in each language
+  std::size_t characters = 0;         // characters beyond ASCII, which alone cost anything
+
+  // The cost in the language it is likeliest in.
+  double Lowest() const;
+  // Lowest() a character beyond ASCII: about 5 to 8 for real text, above 11 for
+  // characters picked at random.
+  double PerCharacter() const;
+};
+
+// The cost of units as text (at most the first kUnitsScored units count).
+TextCost CostOf(std::u16string_view units);
+
+inline constexpr std::size_t kUnitsScored = 16384;
+
+}  // namespace detection
