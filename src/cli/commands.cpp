@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include "cli/exit_status.h"
 #include "cli/json_report.h"
@@ -16,6 +17,7 @@
 #include "cli/texts.h"
 #include "cli/unicode_check.h"
 #include "convert/byte_order_mark.h"
+#include "convert/told_encoding.h"
 #include "listing/name_in_utf8.h"
 
 namespace cli {
@@ -90,7 +92,7 @@ PlanAction ActionOf(const FileJob& job, const Options& options, const RunSetting
   if (options.in_place) {
     return IsConverted(job.source, options.conversion) ? PlanAction::kSkip : PlanAction::kConvert;
   }
-  if (!code_pages::IsUnicode(options.conversion.from)) {
+  if (!code_pages::IsUnicode(options.conversion.from) && options.conversion.detect_among.empty()) {
     const int fd = ::open(job.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     char first[2] = {};
     const bool read = fd >= 0 && ::read(fd, first, 2) == 2;
@@ -107,13 +109,32 @@ int PrintPlan(const std::vector<FileJob>& jobs, const Options& options) {
   for (const FileJob& job : jobs) {
     if (std::ferror(stdout)) break;  // its reader has gone: the rest is not written
     const PlanAction action = ActionOf(job, options, settings);
-    const char* word = action == PlanAction::kConvert ? "convert"
-                       : action == PlanAction::kSkip  ? "skip"
-                                                      : "refuse";
+    // -f auto: the encoding the file would be read in, or why it cannot be told.
+    const std::optional<convert::Outcome> told =
+        action == PlanAction::kConvert && !settings.conversion.detect_among.empty()
+            ? std::optional(convert::TellEncoding(job.source, settings.conversion.detect_among))
+            : std::nullopt;
+    const bool uncertain = told && told->status == convert::Status::kUncertain;
+    const char* word = uncertain                         ? "uncertain"
+                       : action == PlanAction::kConvert ? "convert"
+                       : action == PlanAction::kSkip    ? "skip"
+                                                        : "refuse";
+    // "(cp950)", or "(cannot tell the encoding (cp936 or cp950))".
+    const std::string decision =
+        !told                ? std::string()
+        : told->Written()    ? std::string(code_pages::NameOf(told->encoding))
+        : uncertain          ? UncertainMessage(told->doubt, told->between)
+                             : OutcomeMessage(*told);
     if (options.json_report) {
-      const std::string record = "{\"type\":\"plan\",\"source\":" + JsonPath(job.source) +
-                                 ",\"destination\":" + JsonPath(job.destination) +
-                                 ",\"action\":\"" + word + "\"}\n";
+      std::string record = "{\"type\":\"plan\",\"source\":" + JsonPath(job.source) +
+                           ",\"destination\":" + JsonPath(job.destination) +
+                           ",\"action\":\"" + word + "\"";
+      if (told && told->Written()) {
+        record += ",\"encoding\":\"" + decision + "\"";
+      } else if (told) {
+        record += ",\"message\":" + JsonString(decision);
+      }
+      record += "}\n";
       std::fwrite(record.data(), 1, record.size(), stdout);
       continue;
     }
@@ -126,12 +147,18 @@ int PrintPlan(const std::vector<FileJob>& jobs, const Options& options) {
       std::fputc('\0', stdout);
       std::fputs(word, stdout);
       std::fputc('\0', stdout);
+      // With -f auto a fourth: the encoding, empty when it is not told.
+      if (!settings.conversion.detect_among.empty()) {
+        if (told && told->Written()) std::fputs(decision.c_str(), stdout);
+        std::fputc('\0', stdout);
+      }
       continue;
     }
     const std::string source = Quoted(job.source), destination = Quoted(job.destination);
     std::fwrite(source.data(), 1, source.size(), stdout);
     std::fputs(" -> ", stdout);
     std::fwrite(destination.data(), 1, destination.size(), stdout);
+    if (told) std::fputs((" (" + decision + ")").c_str(), stdout);
     if (action == PlanAction::kSkip) std::fputs(text::kPlanSkipped, stdout);
     if (action == PlanAction::kRefuse) std::fputs(text::kPlanRefused, stdout);
     std::fputc('\n', stdout);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/encoding_tally.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "cli/job_list.h"
@@ -210,6 +211,7 @@ class InPlaceRun {
     const convert::InPlaceRequest request = RequestFor(job, &observer);
     const convert::Outcome outcome =
         options_.undo ? convert::UndoInPlace(request) : convert::ConvertInPlace(request);
+    if (!options_.undo) encodings_.Count(outcome);
     if (job.bytes > observer.reported()) meter.AddBytes(job.bytes - observer.reported());
     meter.AddFile();
     switch (outcome.status) {
@@ -301,6 +303,7 @@ class InPlaceRun {
                               static_cast<std::uint64_t>(tally_.with_replacements.load())) +
                    "\n";
       }
+      if (!settings_.conversion.detect_among.empty()) summary += encodings_.Lines();
     }
     if (StopRequested()) {
       const std::size_t handled = static_cast<std::size_t>(tally_.done + tally_.skipped) +
@@ -318,6 +321,7 @@ class InPlaceRun {
   const Options& options_;
   Console& console_;
   const RunSettings settings_;
+  EncodingTally encodings_;  // -f auto
   Tally tally_;
   int unreadable_ = 0;  // folders that could not be listed, among the failures
   std::uint64_t renamed_ = 0;

@@ -101,6 +101,7 @@ void JobRunner::ConvertOne(const FileJob& job) {
   JobObserver observer(*meter_);
   const convert::Outcome outcome = run_->Convert(job.source, job.destination, &observer,
                                                  settings_.keep_time, settings_.conversion);
+  encodings_.Count(outcome);
   if (job.bytes > observer.reported()) meter_->AddBytes(job.bytes - observer.reported());
   meter_->AddFile();
 
@@ -134,6 +135,7 @@ bool JobRunner::End(std::size_t jobs) {
   if (with_replacements > 0) {
     summary += WithNumber(text::kFilesWithReplacements, with_replacements) + "\n";
   }
+  if (!settings_.conversion.detect_among.empty()) summary += encodings_.Lines();
   if (settings_.json) {
     settings_.json->Summary(successes, failures, skips, with_replacements, StopRequested());
   }

@@ -10,6 +10,7 @@
 
 #include "cli/console.h"
 #include "cli/destination_folders.h"
+#include "cli/encoding_tally.h"
 #include "cli/job_list.h"
 #include "cli/json_report.h"
 #include "cli/progress_meter.h"
@@ -78,6 +79,7 @@ class JobRunner {
 
   Console& console_;
   const RunSettings settings_;
+  EncodingTally encodings_;  // -f auto
   DestinationFolders folders_;
   ProgressMeter* meter_ = nullptr;
   int unreadable_folders_ = 0;  // and refused files: counted as failures once the run begins

@@ -1,12 +1,14 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "cli/texts.h"
 #include "code_pages/encoding.h"
+#include "detection/detect.h"
 #include "listing/masks.h"
 
 namespace cli {
@@ -65,6 +67,37 @@ std::string ReadNamesFrom(bool given, const std::string& name, Options& options)
     return text::kNamesFromNotLegacy + name;
   }
   options.names_from = encoding;
+  return {};
+}
+
+// "auto" in any letter case.
+bool IsAuto(std::string_view name) {
+  return name.size() == 4 && std::equal(name.begin(), name.end(), "auto", [](char a, char b) {
+           return (a | 0x20) == b;
+         });
+}
+
+// -f auto and --candidates into options: an empty string, or what is wrong with them.
+std::string ReadCandidates(bool automatic, bool given, const std::string& list,
+                           Options& options) {
+  if (given && !automatic) return text::kCandidatesNeedAuto.str();
+  if (!automatic) return {};
+  std::vector<code_pages::Encoding> candidates;
+  if (!given) {
+    const std::span<const code_pages::Encoding> defaults = detection::DefaultCandidates();
+    candidates.assign(defaults.begin(), defaults.end());
+  }
+  for (std::size_t start = 0; given && start <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string name = list.substr(start, comma - start);
+    const std::optional<code_pages::Encoding> encoding = code_pages::FindEncoding(name);
+    if (!encoding) return text::kUnknownCandidate + name;
+    if (std::find(candidates.begin(), candidates.end(), *encoding) == candidates.end()) {
+      candidates.push_back(*encoding);
+    }
+    start = comma + 1;
+  }
+  options.conversion.detect_among = std::move(candidates);
   return {};
 }
 
@@ -163,6 +196,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   app.add_flag("-l,--list", list);
   CLI::Option* from_option = app.add_option("-f,--from-code", from);
   CLI::Option* to_option = app.add_option("-t,--to-code", to);
+  std::string candidates;
+  CLI::Option* candidates_option = app.add_option("--candidates", candidates);
   app.add_flag("--strict", options.conversion.strict);
   app.add_flag("--force", options.force);
   app.add_flag("--in-place", options.in_place);
@@ -207,6 +242,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     parsed.error = Describe(error);
     return parsed;
   }
+  const bool automatic = from_option->count() > 0 && IsAuto(from);
   const std::optional<code_pages::Encoding> encoding = code_pages::FindEncoding(from);
   const std::optional<code_pages::OutputForm> form = code_pages::FindOutputForm(to);
   if (help) {
@@ -215,7 +251,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     parsed.action = ParsedArguments::Action::kVersion;
   } else if (list) {
     parsed.action = ParsedArguments::Action::kList;
-  } else if (from_option->count() > 0 && !encoding) {
+  } else if (from_option->count() > 0 && !encoding && !automatic) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = text::kUnknownEncoding + from;
   } else if (options.mask && options.mask->empty()) {
@@ -226,6 +262,11 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     parsed.error = text::kUnknownForm + to;
   } else if (const std::string error =
                  ReadNamesFrom(names_from_option->count() > 0, names_from, options);
+             !error.empty()) {
+    parsed.action = ParsedArguments::Action::kUsageError;
+    parsed.error = error;
+  } else if (const std::string error = ReadCandidates(
+                 automatic, candidates_option->count() > 0, candidates, options);
              !error.empty()) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = error;

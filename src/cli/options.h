@@ -49,7 +49,7 @@ struct Options {
   std::optional<code_pages::Encoding> names_from;
   ProgressMode progress = ProgressMode::kWhenTerminal;
   // -f, -t and --strict; what was replaced is always counted and named.
-  convert::Conversion conversion{.count_replaced = true};
+  convert::Conversion conversion{.count_replaced = true, .detect_among = {}};
 
   // The mask that selects a folder's files: --mask, -a, or the text files' mask.
   std::string FileMask() const;

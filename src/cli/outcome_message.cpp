@@ -54,11 +54,10 @@ const char* Reason(const convert::Outcome& outcome) {
 
 }  // namespace
 
-std::string Filled(const char* text, std::string_view value) {
+std::string Filled(const char* text, std::string_view value, std::string_view field) {
   std::string filled = text;
-  constexpr std::string_view kValue = "{n}";
-  const std::size_t at = filled.find(kValue);
-  if (at != std::string::npos) filled.replace(at, kValue.size(), value);
+  const std::size_t at = filled.find(field);
+  if (at != std::string::npos) filled.replace(at, field.size(), value);
   return filled;
 }
 
@@ -76,6 +75,38 @@ std::string ReplacedMessage(const convert::Outcome& outcome) {
   std::string message = WithNumber(text::kReplaced, outcome.replaced);
   if (outcome.four_byte_sequences > 0) message += text::kLooksLikeGb18030;
   return message;
+}
+
+std::string EncodingNames(const std::vector<code_pages::Encoding>& encodings) {
+  std::string names;
+  for (const code_pages::Encoding encoding : encodings) {
+    if (!names.empty()) names += text::kOr;
+    names += code_pages::NameOf(encoding);
+  }
+  return names;
+}
+
+std::string UncertainMessage(detection::Doubt doubt,
+                             const std::vector<code_pages::Encoding>& between) {
+  std::string why;
+  switch (doubt) {
+    case detection::Doubt::kTie:
+      why = EncodingNames(between);
+      break;
+    case detection::Doubt::kBinary:
+      why = text::kLooksBinary;
+      break;
+    case detection::Doubt::kNoReading:
+      why = between.empty() ? text::kNoCandidateReads.str()
+                            : Filled(text::kNotPastWindow, EncodingNames(between));
+      break;
+    case detection::Doubt::kImplausible:
+      why = Filled(text::kUnlikelyText, EncodingNames(between));
+      break;
+    case detection::Doubt::kNone:
+      break;
+  }
+  return Filled(text::kCannotTell, why);
 }
 
 std::string FailureMessage(const char* what, int error) {
@@ -96,6 +127,8 @@ std::string OutcomeMessage(const convert::Outcome& outcome) {
       return text::kUnmappable.str();
     case convert::Status::kLinked:
       return Reason(outcome);
+    case convert::Status::kUncertain:
+      return UncertainMessage(outcome.doubt, outcome.between);
     default:
       return std::string(WhatFailed(outcome.step)) + ": " + Reason(outcome);
   }

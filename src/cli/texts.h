@@ -41,7 +41,11 @@ inline constexpr Text kHelp{
        "                        cp936 (default, alias gbk), gb18030, cp950 (big5),\n"
        "                        cp932 (shift_jis, sjis), cp949 (uhc, euc-kr), byte for\n"
        "                        byte as Windows converts them; utf-8, utf-16le,\n"
-       "                        utf-16be (a mark at the start says the file's own form)\n"
+       "                        utf-16be (a mark at the start says the file's own form);\n"
+       "                        auto: each file's own, told among --candidates\n"
+       "      --candidates LIST the encodings -f auto tells among, in order of\n"
+       "                        preference (default utf-8,cp936,gb18030,cp950); a file\n"
+       "                        it cannot tell is not converted, and fails\n"
        "  -t, --to-code FORM    the output's form: utf-16le (default, FF FE first),\n"
        "                        utf-8 (no mark), utf-8-bom (EF BB BF first), utf-16be\n"
        "                        (FE FF first)\n"
@@ -148,6 +152,24 @@ inline constexpr Text kUnmappable{
     N_("holds bytes that cannot be converted, not written (--strict)")};
 inline constexpr Text kUnmappableOutputCut{
     N_("holds bytes that cannot be converted, output cut short (--strict)")};
+// -f auto: a file whose encoding cannot be told, "PATH: " before it; "{n}"
+// stands for why: the encodings it is between (kOr between their names), that
+// it looks binary, that no candidate reads it, that the one that reads it gives
+// unlikely text, or that its bytes after the first 64 KiB are valid in none of
+// the ones that read the first ("{n}" stands for their names).
+inline constexpr Text kCannotTell{N_("cannot tell the encoding ({n})")};
+inline constexpr Text kOr{N_(" or ")};
+inline constexpr Text kLooksBinary{N_("it looks binary")};
+inline constexpr Text kNoCandidateReads{N_("no candidate reads it")};
+inline constexpr Text kUnlikelyText{N_("{n} reads it as unlikely text")};
+inline constexpr Text kNotPastWindow{N_("{n} does not read it past the first 64 KiB")};
+// The summary of -f auto: "{n}" stands for the number of files, "{encoding}"
+// for an encoding's name; one line for each encoding files were read in.
+inline constexpr Text kReadIn{N_("{n} read as {encoding}")};
+inline constexpr Text kUncertainFiles{N_("{n} of uncertain encoding, not converted")};
+// --candidates: a name that is no encoding of -f, and --candidates with a -f other than auto.
+inline constexpr Text kUnknownCandidate{N_("unknown encoding in --candidates (-l lists them): ")};
+inline constexpr Text kCandidatesNeedAuto{N_("--candidates needs -f auto")};
 // UTF-16 refused on a terminal.
 inline constexpr Text kNotToATerminal{
     N_("UTF-16 is not written to a terminal (use -t utf-8, or --force)")};

@@ -93,7 +93,9 @@ bool IsAlreadyUnicode(const std::string& path) {
 
 bool IsConverted(const std::string& path, const convert::Conversion& conversion) {
   const bool to_utf8 = conversion.to == code_pages::OutputForm::kUtf8;
-  const bool legacy = !code_pages::IsUnicode(conversion.from);
+  // Told among candidates, a file may be in any of them: only what is there
+  // already in the output's form counts.
+  const bool legacy = !code_pages::IsUnicode(conversion.from) && conversion.detect_among.empty();
   // Unicode into a form with a mark: only the mark tells.
   const Shape shape = ShapeOf(path, !legacy && !to_utf8);
   const std::string_view mark = convert::MarkOf(conversion.to);

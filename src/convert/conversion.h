@@ -1,6 +1,9 @@
 // What a conversion reads its text as, and what it writes it as.
 #pragma once
 
+#include <cstddef>
+#include <vector>
+
 #include "code_pages/encoding.h"
 
 namespace convert {
@@ -18,6 +21,14 @@ struct Conversion {
   // text that holds its default character ("?") a second walk of each block,
   // and the window has no use for the count.
   bool count_replaced = false;
+  // Not empty: the source's encoding is told among these, in their order of
+  // preference (detection/detect.h), from its first kDetectionWindow bytes, and
+  // from is not used. A source whose encoding cannot be told is not converted
+  // (Status::kUncertain), nor is one whose later bytes are not valid in it.
+  std::vector<code_pages::Encoding> detect_among;
 };
+
+// The bytes a source's encoding is told from.
+inline constexpr std::size_t kDetectionWindow = std::size_t{64} << 10;
 
 }  // namespace convert

@@ -30,6 +30,7 @@ Outcome ConvertFrom(const StreamSource& input, const struct stat& status,
     outcome = out.Commit();
     outcome.replaced = decoded.replaced;
     outcome.four_byte_sequences = decoded.four_byte_sequences;
+    outcome.encoding = decoded.encoding;
   }
   if (!outcome.ConcernsTheSource()) outcome.path = destination;
   return outcome;

@@ -260,6 +260,7 @@ Outcome ConvertInPlace(const InPlaceRequest& request) {
   outcome.path = path;
   if (!outcome.Written()) return outcome;
   const std::uint64_t replaced = outcome.replaced, four_byte = outcome.four_byte_sequences;
+  const code_pages::Encoding encoding = outcome.encoding;
 
   if (const int error = FinishLike(converted.fd(), status, request.keep_times)) {
     return Failure(Status::kCannotWrite, Step::kWrite, error, path);
@@ -277,6 +278,7 @@ Outcome ConvertInPlace(const InPlaceRequest& request) {
   if (!outcome.Written()) return outcome;
   outcome.replaced = replaced;
   outcome.four_byte_sequences = four_byte;
+  outcome.encoding = encoding;
   return outcome;
 }
 

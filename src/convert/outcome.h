@@ -4,6 +4,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "code_pages/encoding.h"
+#include "detection/detect.h"
 
 namespace convert {
 
@@ -22,6 +26,7 @@ enum class Status {
   kRefusedByRun,     // the run must not write it: one of its sources, or written already
   kLinked,           // in place: a symbolic link, or a file with other hard links
   kChanged,          // undone: the file is no longer the conversion of its backup
+  kUncertain,        // told among candidates: its encoding cannot be told (doubt, between)
 };
 
 // The step that failed.
@@ -49,6 +54,13 @@ struct Outcome {
   // code page 936 (text_decoder.h). A strict conversion stops at the first.
   std::uint64_t replaced = 0;
   std::uint64_t four_byte_sequences = 0;
+  // The encoding the source was read in: the conversion's, or the one told.
+  code_pages::Encoding encoding = code_pages::Encoding::kCp936;
+  // With kUncertain: why, and the encodings it was between (detection/detect.h);
+  // kNoReading with encodings named: bytes after the first kDetectionWindow are
+  // not valid in any of them.
+  detection::Doubt doubt = detection::Doubt::kNone;
+  std::vector<code_pages::Encoding> between;
 
   bool Written() const { return status == Status::kWritten; }
   // The source is what it is about (missing, unreadable, not a file, skipped);
@@ -63,6 +75,7 @@ struct Outcome {
       case Status::kSkipped:
       case Status::kLinked:
       case Status::kChanged:
+      case Status::kUncertain:
         return true;
       default:
         return false;

@@ -17,6 +17,7 @@ std::string NoticeText(const Outcome& outcome) {
       return notice::kFileMissing;
     case Status::kUnreadable:
     case Status::kUnmappable:  // the window's conversions are never strict
+    case Status::kUncertain:   // nor do they tell the encoding
       return outcome.step == Step::kRead ? notice::kReadFailed : notice::kFileMissing;
     case Status::kAlreadyUnicode:
       return listing::DisplayText(outcome.path) + "\n" + notice::kAlreadyUnicode;

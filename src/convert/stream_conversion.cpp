@@ -16,6 +16,7 @@
 #include "code_pages/text_decoder.h"
 #include "code_pages/unicode_forms.h"
 #include "convert/byte_order_mark.h"
+#include "detection/detect.h"
 
 namespace convert {
 namespace {
@@ -188,8 +189,11 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
   std::uint64_t done = 0;  // source bytes read
   bool end = false;
   // The first bytes decide whether anything is written at all, and a Unicode
-  // source's form.
-  const std::size_t first_bytes = code_pages::IsUnicode(conversion.from) ? kUtf8Mark.size() : 2;
+  // source's form; or they tell the source's encoding.
+  const bool detecting = !conversion.detect_among.empty();
+  const std::size_t first_bytes = detecting ? std::min(block, kDetectionWindow)
+                                  : code_pages::IsUnicode(conversion.from) ? kUtf8Mark.size()
+                                                                           : 2;
   while (have < first_bytes && !end) {
     const ssize_t got =
         ReadSome(source.fd, bytes.get() + have, block - have, done, source.length, observer);
@@ -199,10 +203,24 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
     done += static_cast<std::uint64_t>(got);
   }
   const std::string_view first(bytes.get(), have);
-  if (!code_pages::IsUnicode(conversion.from) && StartsWithUtf16Mark(first)) {
+  // Told among candidates: the encodings that read the first bytes as the same
+  // text, for the rest of the source when the first does not read it.
+  std::vector<Encoding> same_text;
+  Encoding from = conversion.from;
+  if (detecting) {
+    const detection::Verdict verdict = detection::Detect(first, end, conversion.detect_among);
+    if (!verdict.Told()) {
+      Outcome uncertain = Failed(Status::kUncertain, Step::kRead, 0);
+      uncertain.doubt = verdict.doubt;
+      uncertain.between = verdict.between;
+      return uncertain;
+    }
+    from = verdict.encoding;
+    same_text = verdict.same_text;
+  } else if (!code_pages::IsUnicode(from) && StartsWithUtf16Mark(first)) {
     return Failed(Status::kAlreadyUnicode, Step::kNone, 0);
   }
-  const SourceForm form = FormOf(conversion.from, first);
+  SourceForm form = FormOf(from, first);
   std::memmove(bytes.get(), bytes.get() + form.mark, have - form.mark);
   have -= form.mark;
   if (!observer.Continue(0, source.length)) return Failed(Status::kStopped, Step::kNone, 0);
@@ -239,6 +257,7 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
   };
 
   Outcome outcome;
+  outcome.encoding = form.encoding;
   for (;;) {
     const std::string_view text(bytes.get(), have);
     std::size_t used;  // bytes of text converted and written
@@ -252,8 +271,27 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
       used = unchanged;
     } else {
       char16_t* const put = units.get() + first_unit;
-      const code_pages::Decoded decoded = code_pages::DecodeText(
-          form.encoding, text, end, put, conversion.count_replaced || conversion.strict);
+      code_pages::Decoded decoded = code_pages::DecodeText(
+          form.encoding, text, end, put, conversion.count_replaced || conversion.strict || detecting);
+      if (detecting && decoded.replaced > 0) {
+        // Bytes the encoding told does not read: another that read the first
+        // bytes the same may, or the encoding could not be told after all.
+        const auto next = std::find(same_text.begin(), same_text.end(), form.encoding);
+        const auto reads = std::find_if(next == same_text.end() ? next : next + 1,
+                                        same_text.end(), [&](Encoding other) {
+                                          return code_pages::DecodeText(other, text, end, put)
+                                                     .replaced == 0;
+                                        });
+        if (reads == same_text.end()) {
+          Outcome uncertain = Failed(Status::kUncertain, Step::kRead, 0);
+          uncertain.doubt = detection::Doubt::kNoReading;
+          uncertain.between = same_text;
+          return uncertain;
+        }
+        form.encoding = *reads;
+        outcome.encoding = *reads;
+        decoded = code_pages::DecodeText(form.encoding, text, end, put);
+      }
       if (conversion.strict && decoded.replaced > 0) {
         const code_pages::Decoded clean = CleanPrefix(form.encoding, text, put);
         const Outcome written = write_units(clean.written);
