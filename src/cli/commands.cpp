@@ -115,20 +115,19 @@ int PrintPlan(const std::vector<FileJob>& jobs, const Options& options) {
             ? std::optional(convert::TellEncoding(job.source, settings.conversion.detect_among))
             : std::nullopt;
     const bool uncertain = told && told->status == convert::Status::kUncertain;
-    const char* word = uncertain                         ? "uncertain"
+    const char* word = uncertain                        ? "uncertain"
                        : action == PlanAction::kConvert ? "convert"
                        : action == PlanAction::kSkip    ? "skip"
                                                         : "refuse";
     // "(cp950)", or "(cannot tell the encoding (cp936 or cp950))".
-    const std::string decision =
-        !told                ? std::string()
-        : told->Written()    ? std::string(code_pages::NameOf(told->encoding))
-        : uncertain          ? UncertainMessage(told->doubt, told->between)
-                             : OutcomeMessage(*told);
+    const std::string decision = !told             ? std::string()
+                                 : told->Written() ? std::string(code_pages::NameOf(told->encoding))
+                                 : uncertain       ? UncertainMessage(told->doubt, told->between)
+                                                   : OutcomeMessage(*told);
     if (options.json_report) {
       std::string record = "{\"type\":\"plan\",\"source\":" + JsonPath(job.source) +
-                           ",\"destination\":" + JsonPath(job.destination) +
-                           ",\"action\":\"" + word + "\"";
+                           ",\"destination\":" + JsonPath(job.destination) + ",\"action\":\"" +
+                           word + "\"";
       if (told && told->Written()) {
         record += ",\"encoding\":\"" + decision + "\"";
       } else if (told) {

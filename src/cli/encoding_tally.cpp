@@ -24,7 +24,8 @@ std::string EncodingTally::Lines() const {
              "\n";
   }
   if (uncertain_ > 0) {
-    lines += WithNumber(text::kUncertainFiles, static_cast<std::uint64_t>(uncertain_.load())) + "\n";
+    lines +=
+        WithNumber(text::kUncertainFiles, static_cast<std::uint64_t>(uncertain_.load())) + "\n";
   }
   return lines;
 }

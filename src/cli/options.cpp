@@ -72,14 +72,12 @@ std::string ReadNamesFrom(bool given, const std::string& name, Options& options)
 
 // "auto" in any letter case.
 bool IsAuto(std::string_view name) {
-  return name.size() == 4 && std::equal(name.begin(), name.end(), "auto", [](char a, char b) {
-           return (a | 0x20) == b;
-         });
+  return name.size() == 4 && std::equal(name.begin(), name.end(), "auto",
+                                        [](char a, char b) { return (a | 0x20) == b; });
 }
 
 // -f auto and --candidates into options: an empty string, or what is wrong with them.
-std::string ReadCandidates(bool automatic, bool given, const std::string& list,
-                           Options& options) {
+std::string ReadCandidates(bool automatic, bool given, const std::string& list, Options& options) {
   if (given && !automatic) return text::kCandidatesNeedAuto.str();
   if (!automatic) return {};
   std::vector<code_pages::Encoding> candidates;
@@ -265,8 +263,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
              !error.empty()) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = error;
-  } else if (const std::string error = ReadCandidates(
-                 automatic, candidates_option->count() > 0, candidates, options);
+  } else if (const std::string error =
+                 ReadCandidates(automatic, candidates_option->count() > 0, candidates, options);
              !error.empty()) {
     parsed.action = ParsedArguments::Action::kUsageError;
     parsed.error = error;

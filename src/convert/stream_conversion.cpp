@@ -271,17 +271,17 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
       used = unchanged;
     } else {
       char16_t* const put = units.get() + first_unit;
-      code_pages::Decoded decoded = code_pages::DecodeText(
-          form.encoding, text, end, put, conversion.count_replaced || conversion.strict || detecting);
+      code_pages::Decoded decoded =
+          code_pages::DecodeText(form.encoding, text, end, put,
+                                 conversion.count_replaced || conversion.strict || detecting);
       if (detecting && decoded.replaced > 0) {
         // Bytes the encoding told does not read: another that read the first
         // bytes the same may, or the encoding could not be told after all.
         const auto next = std::find(same_text.begin(), same_text.end(), form.encoding);
-        const auto reads = std::find_if(next == same_text.end() ? next : next + 1,
-                                        same_text.end(), [&](Encoding other) {
-                                          return code_pages::DecodeText(other, text, end, put)
-                                                     .replaced == 0;
-                                        });
+        const auto reads = std::find_if(
+            next == same_text.end() ? next : next + 1, same_text.end(), [&](Encoding other) {
+              return code_pages::DecodeText(other, text, end, put).replaced == 0;
+            });
         if (reads == same_text.end()) {
           Outcome uncertain = Failed(Status::kUncertain, Step::kRead, 0);
           uncertain.doubt = detection::Doubt::kNoReading;

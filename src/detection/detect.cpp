@@ -18,7 +18,7 @@ constexpr double kMargin = 6;
 // How much less likely a UTF-8 reading must be than a legacy one for the
 // legacy one to be taken: UTF-8 that holds a character beyond ASCII hardly ever
 // happens by chance.
-constexpr double kUtf8Margin = 8;
+constexpr double kUtf8Margin = 6;
 // The most a reading may cost a character beyond ASCII and still be text.
 constexpr double kMostPerCharacter = 10.5;
 
@@ -33,19 +33,22 @@ struct Reading {
   double ranked = 0;  // the cost it is ranked by
 };
 
-// What encoding reads text as, or nothing when it meets bytes it does not map
-// or characters text does not hold.
-bool Read(Encoding encoding, std::string_view text, bool whole, std::u16string& units) {
+enum class Read { kText, kInvalid, kControls };
+
+// What encoding reads text as: kInvalid when it meets bytes it does not map,
+// kControls when it gives characters text does not hold.
+Read ReadAs(Encoding encoding, std::string_view text, bool whole, std::u16string& units) {
   units.resize(text.size() + 1);
   const code_pages::Decoded decoded = code_pages::DecodeText(encoding, text, whole, units.data());
   units.resize(decoded.written);
-  if (decoded.replaced != 0) return false;
-  if (!whole && text.size() - decoded.read > 3) return false;
-  return std::none_of(units.begin(), units.end(), [](char16_t unit) {
+  if (decoded.replaced != 0) return Read::kInvalid;
+  if (!whole && text.size() - decoded.read > 3) return Read::kInvalid;
+  const bool controls = std::any_of(units.begin(), units.end(), [](char16_t unit) {
     return (unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r' && unit != '\f' &&
             unit != '\x1B' && unit != '\x1A' && unit != '\v') ||
            (unit >= 0x7F && unit <= 0x9F) || unit == 0xFFFD;
   });
+  return controls ? Read::kControls : Read::kText;
 }
 
 Verdict Told(const Reading& reading, bool by_mark = false) {
@@ -63,13 +66,20 @@ Verdict Doubted(Doubt doubt, std::vector<Encoding> between = {}) {
   return verdict;
 }
 
-Verdict ByMark(std::string_view text) {
+// A mark says the form, when what follows it is text in that form.
+Verdict ByMark(std::string_view text, bool whole) {
+  const Encoding encoding = text.starts_with("\xEF\xBB\xBF") ? Encoding::kUtf8
+                            : text.starts_with("\xFF\xFE")   ? Encoding::kUtf16Le
+                                                             : Encoding::kUtf16Be;
+  std::u16string units;
+  const Read read =
+      ReadAs(encoding, text.substr(encoding == Encoding::kUtf8 ? 3 : 2), whole, units);
+  if (read != Read::kText)
+    return Doubted(read == Read::kInvalid ? Doubt::kNoReading : Doubt::kBinary);
   Verdict verdict;
   verdict.by_mark = true;
-  verdict.encoding = text.starts_with("\xEF\xBB\xBF") ? Encoding::kUtf8
-                     : text.starts_with("\xFF\xFE")   ? Encoding::kUtf16Le
-                                                      : Encoding::kUtf16Be;
-  verdict.same_text = {verdict.encoding};
+  verdict.encoding = encoding;
+  verdict.same_text = {encoding};
   return verdict;
 }
 
@@ -84,7 +94,7 @@ std::span<const Encoding> DefaultCandidates() {
 Verdict Detect(std::string_view text, bool whole, std::span<const Encoding> candidates) {
   if (text.starts_with("\xEF\xBB\xBF") || text.starts_with("\xFF\xFE") ||
       text.starts_with("\xFE\xFF")) {
-    return ByMark(text);
+    return ByMark(text, whole);
   }
   if (HasBinaryHeader(text)) return Doubted(Doubt::kBinary);
   // NUL bytes and control characters are text only in UTF-16, if at all.
@@ -96,7 +106,7 @@ Verdict Detect(std::string_view text, bool whole, std::span<const Encoding> cand
   std::u16string units;
   for (const Encoding encoding : candidates) {
     if (binary && !IsUtf16(encoding)) continue;
-    if (!Read(encoding, text, whole, units)) continue;
+    if (ReadAs(encoding, text, whole, units) != Read::kText) continue;
     const auto same = std::find_if(readings.begin(), readings.end(),
                                    [&](const Reading& reading) { return reading.units == units; });
     if (same != readings.end()) {
@@ -117,14 +127,24 @@ Verdict Detect(std::string_view text, bool whole, std::span<const Encoding> cand
   const auto is_utf8 = [](const Reading& reading) {
     return reading.encodings.front() == Encoding::kUtf8;
   };
-  // UTF-8 that reads as text not clearly less likely than every legacy reading is UTF-8.
+  // UTF-8 that reads as text likelier than every legacy reading is UTF-8; a
+  // legacy reading likelier by the margin is taken instead, and one likelier by
+  // less leaves it uncertain.
   if (const auto utf8 = std::find_if(readings.begin(), readings.end(), is_utf8);
       utf8 != readings.end()) {
-    const bool beaten = std::any_of(readings.begin(), readings.end(), [&](const Reading& other) {
-      return &other != &*utf8 && other.ranked + kUtf8Margin <= utf8->ranked &&
-             other.cost.PerCharacter() <= kMostPerCharacter;
-    });
-    if (!beaten) return Told(*utf8);
+    const auto near = [&](double margin) {
+      return std::find_if(readings.begin(), readings.end(), [&](const Reading& other) {
+        return &other != &*utf8 && other.ranked + margin <= utf8->ranked &&
+               other.cost.PerCharacter() <= kMostPerCharacter;
+      });
+    };
+    const auto beaten = near(kUtf8Margin);
+    if (beaten == readings.end()) {
+      if (const auto close = near(0); close != readings.end()) {
+        return Doubted(Doubt::kTie, {Encoding::kUtf8, close->encodings.front()});
+      }
+      return Told(*utf8);
+    }
     readings.erase(utf8);
   }
   std::stable_sort(readings.begin(), readings.end(),

@@ -226,6 +226,18 @@ Script ScriptOf(char16_t code) {
 }
 
 constexpr double kLoneLetter = 5;
+// A Chinese, Japanese or Korean character, or one of their symbols, in text of
+// other scripts.
+constexpr double kChineseInOtherScripts = 15;
+// A letter or symbol the language's code page does not hold, in its text.
+constexpr double kOtherScriptInChinese = 15;
+
+// Combining marks: of any script, and the points and accents of Hebrew and Arabic.
+bool IsMark(char16_t code) {
+  return (code >= 0x300 && code <= 0x36F) || (code >= 0x591 && code <= 0x5C7) ||
+         (code >= 0x610 && code <= 0x61A) || (code >= 0x64B && code <= 0x65F) || code == 0x670 ||
+         (code >= 0x6D6 && code <= 0x6ED);
+}
 
 // The cost of a character the language model leaves to this one: any script's
 // letters, likely after letters of the same script, marks after letters, symbols;
@@ -234,12 +246,21 @@ double OtherCost(char16_t code, Script script, Script before) {
   if (code >= 0x80 && code <= 0x9F) return 40;  // C1 controls
   if (code == 0xFFFD || code >= 0xFFFE || (code >= 0xFDD0 && code <= 0xFDEF)) return 40;
   if (code >= 0xE000 && code <= 0xF8FF) return 25;  // private use
-  if (script != Script::kNone) {
-    if (script == before) return 4;
-    return before == Script::kNone ? 7 : 12;
+  if (IsMark(code)) {
+    const bool after_its_letter =
+        script == Script::kNone ? before != Script::kNone : before == script;
+    return after_its_letter ? 6 : 14;
   }
-  if (code >= 0x300 && code <= 0x36F) return before != Script::kNone ? 6 : 14;
-  if (code >= 0x250 && code <= 0x2FF) return 12;  // IPA, modifier letters
+  if (script != Script::kNone) {
+    // The letters most texts of a script never use.
+    const double rare = (code >= 0x100 && code <= 0x24F) || (code >= 0x3E2 && code <= 0x3FF) ||
+                                (code >= 0x460 && code <= 0x52F)
+                            ? 3
+                            : 0;
+    if (script == before) return 4 + rare;
+    return (before == Script::kNone ? 7 : 12) + rare;
+  }
+  if (code >= 0x250 && code <= 0x2FF) return 14;  // IPA, modifier letters
   if (code >= 0xA0 && code <= 0xBF) return 8;
   if (code >= 0x2000 && code <= 0x2BFF) return 7;  // punctuation, arrows, symbols, box drawing
   if (code >= 0xD800 && code <= 0xDFFF) return 4;  // half of a character beyond the BMP
@@ -263,11 +284,12 @@ TextCost CostOf(std::u16string_view units) {
   Script script_before = Script::kNone;
   std::size_t run = 0;      // letters of script_before in a row
   bool run_beyond = false;  // the first of them is beyond ASCII
+  bool latin1 = false;      // and one of Latin-1's letters, a word of its own in some languages
   // A letter of a script beyond ASCII alone between other characters, as
   // bytes of another encoding read as UTF-8 give (D0 A1 CB B5: "С˵").
   const auto end_run = [&] {
-    if (run == 1 && run_beyond && script_before != Script::kLatin) {
-      for (double& in : cost.in) in += kLoneLetter;
+    if (run == 1 && run_beyond && !(script_before == Script::kLatin && latin1)) {
+      cost.in[kOtherScripts] += kLoneLetter;
     }
   };
   for (const char16_t code : units) {
@@ -276,6 +298,7 @@ TextCost CostOf(std::u16string_view units) {
       end_run();
       run = 0;
       run_beyond = code >= 0x80;
+      latin1 = code >= 0xC0 && code <= 0xFF;
     }
     run += script != Script::kNone;
     if (code < 0x80) {
@@ -290,16 +313,16 @@ TextCost CostOf(std::u16string_view units) {
       const LanguageModel& model = models[language];
       const std::uint8_t own = model.cost[code];
       if (own == kUnmodelled) {
-        cost.in[language] += other;
+        cost.in[language] += kOtherScriptInChinese;
         continue;
       }
       const PairSlot* pair = before != 0 ? model.FindPair(key) : nullptr;
       const double counted =
           pair != nullptr ? pair->cost : own / kStep + (before != 0 ? model.unseen_pair : 0);
-      // Letters and symbols of other scripts that the counts saw rarely are
-      // still as likely as any script's.
-      cost.in[language] += code < 0x3000 ? std::min(counted, other) : counted;
+      cost.in[language] += counted;
     }
+    cost.in[kOtherScripts] +=
+        code >= 0x3000 || IsHanKanaOrHangul(code) ? kChineseInOtherScripts : other;
     before = code;
     script_before = script;
   }

@@ -13,9 +13,13 @@
 
 namespace detection {
 
+// After the languages of language_counts.h: text of any other script, whose
+// letters are likelier after letters of the same script.
+inline constexpr std::size_t kOtherScripts = kLanguages;
+
 struct TextCost {
-  std::array<double, kLanguages> in;  // the cost in each language
-  std::size_t characters = 0;         // characters beyond ASCII, which alone cost anything
+  std::array<double, kLanguages + 1> in;  // the cost in each language, and in kOtherScripts
+  std::size_t characters = 0;             // characters beyond ASCII, which alone cost anything
 
   // The cost in the language it is likeliest in.
   double Lowest() const;
