@@ -208,7 +208,10 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
   std::vector<Encoding> same_text;
   Encoding from = conversion.from;
   if (detecting) {
-    const detection::Verdict verdict = detection::Detect(first, end, conversion.detect_among);
+    // The window alone, though a read may have brought more.
+    const detection::Verdict verdict =
+        detection::Detect(first.substr(0, kDetectionWindow), end && have <= kDetectionWindow,
+                          conversion.detect_among);
     if (!verdict.Told()) {
       Outcome uncertain = Failed(Status::kUncertain, Step::kRead, 0);
       uncertain.doubt = verdict.doubt;
