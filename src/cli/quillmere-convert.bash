@@ -12,9 +12,18 @@ _quillmere_convert() {
       COMPREPLY=($(compgen -W '"*.txt;*.lrc;*.ini" "*.*"' -- "$cur"))
       return
       ;;
-    -f | --from-code | --names-from)
-      COMPREPLY=($(compgen -W "cp936 gbk windows-936 gb18030 cp950 big5 windows-950 cp932
+    -f | --from-code)
+      COMPREPLY=($(compgen -W "auto cp936 gbk windows-936 gb18030 cp950 big5 windows-950 cp932
         shift_jis sjis windows-31j cp949 uhc euc-kr windows-949 utf-8 utf-16le utf-16be" -- "$cur"))
+      return
+      ;;
+    --names-from)
+      COMPREPLY=($(compgen -W "cp936 gbk windows-936 gb18030 cp950 big5 windows-950 cp932
+        shift_jis sjis windows-31j cp949 uhc euc-kr windows-949" -- "$cur"))
+      return
+      ;;
+    --candidates)
+      COMPREPLY=($(compgen -W "utf-8,cp936,gb18030,cp950 utf-8,cp936,cp950,cp932,cp949" -- "$cur"))
       return
       ;;
     -S | --suffix)
@@ -39,7 +48,7 @@ _quillmere_convert() {
     COMPREPLY=($(compgen -W "-f --from-code -t --to-code --strict --force -l --list -r --recursive -j
       --jobs --mask -a --all --skip-unicode -k --keep-time -n --dry-run --sync -q --quiet
       --progress --no-progress --in-place --backup --backup= -S --suffix --undo --convert-names
-      --names-from --no-clobber -u --update --files-from --files-from= -0 --null --json -h --help
+      --names-from --candidates --no-clobber -u --update --files-from --files-from= -0 --null --json -h --help
       -V --version --list-folders" -- "$cur"))
     return
   fi

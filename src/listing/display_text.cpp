@@ -2,6 +2,7 @@
 
 #include "code_pages/code_page_936.h"
 #include "code_pages/code_page_936_rules.h"
+#include "detection/detect.h"
 #include "listing/utf8.h"
 
 namespace listing {
@@ -60,6 +61,15 @@ void AppendGbk(std::string& out, std::string_view name) {
   }
 }
 
+// A name that is valid UTF-8, but reads as nonsense that way and as likely
+// text in code page 936 (D0 A1 CB B5: "С˵", 小说).
+bool ReadsAsGbk(std::string_view name) {
+  static constexpr code_pages::Encoding kUtf8OrGbk[] = {code_pages::Encoding::kUtf8,
+                                                        code_pages::Encoding::kCp936};
+  const detection::Verdict verdict = detection::Detect(name, true, kUtf8OrGbk);
+  return verdict.Told() && verdict.encoding == code_pages::Encoding::kCp936;
+}
+
 }  // namespace
 
 std::string DisplayText(std::string_view bytes) {
@@ -70,7 +80,7 @@ std::string DisplayText(std::string_view bytes) {
     const std::size_t slash = bytes.find('/', start);
     const std::size_t end = slash == std::string_view::npos ? bytes.size() : slash;
     const std::string_view name = bytes.substr(start, end - start);
-    if (IsUtf8(name)) {
+    if (IsUtf8(name) && !ReadsAsGbk(name)) {
       shown += name;
     } else {
       AppendGbk(shown, name);

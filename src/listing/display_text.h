@@ -7,7 +7,9 @@
 namespace listing {
 
 // Returns text as valid UTF-8, one name at a time (the parts between "/"):
-// - a name that is valid UTF-8 as a whole is kept as it is;
+// - a name that is valid UTF-8 as a whole is kept as it is, but for one that
+//   reads as nonsense in UTF-8 and as likely text in code page 936, as the
+//   detector judges it (detection/detect.h: D0 A1 CB B5 is "С˵" and 小说);
 // - any other name is read as code page 936 (GBK), as names from archives made
 //   on Chinese Windows are: bytes 00-7F as themselves, 80 as U+20AC, a lead
 //   byte 81-FE with a trail byte 40-7E or 80-FE as the character the code page

@@ -29,18 +29,19 @@ struct Tree {
   // More than the 64 KiB the encoding is told from.
   const std::string long_gbk = test::Iconv("UTF-8", "GBK", Repeated(kLyric, 120 << 10));
   Tree() {
-    test::WriteTree(
-        dir.path(),
-        {{"src/gbk.txt", test::Iconv("UTF-8", "GBK", kLyric)},
-         {"src/big5.txt", test::Iconv("UTF-8", "BIG5", kLyricHant)},
-         {"src/utf8.txt", kLyric},
-         {"src/novel.txt", test::Iconv("UTF-8", "GBK", "小说")},
-         {"src/binary.txt", std::string("\x7F" "ELF\x02\x01\x01\x00", 8)},
-         // GB18030's four-byte sequences only after the first 64 KiB: read as
-         // code page 936 until there, which reads the same, then as GB18030.
-         {"src/later_gb18030.txt", long_gbk + test::Iconv("UTF-8", "GB18030", "𠀀€")},
-         // A byte no candidate reads after the first 64 KiB.
-         {"src/later_broken.txt", long_gbk + "\x81 x"}});
+    test::WriteTree(dir.path(),
+                    {{"src/gbk.txt", test::Iconv("UTF-8", "GBK", kLyric)},
+                     {"src/big5.txt", test::Iconv("UTF-8", "BIG5", kLyricHant)},
+                     {"src/utf8.txt", kLyric},
+                     {"src/novel.txt", test::Iconv("UTF-8", "GBK", "小说")},
+                     {"src/binary.txt", std::string("\x7F"
+                                                    "ELF\x02\x01\x01\x00",
+                                                    8)},
+                     // GB18030's four-byte sequences only after the first 64 KiB: read as
+                     // code page 936 until there, which reads the same, then as GB18030.
+                     {"src/later_gb18030.txt", long_gbk + test::Iconv("UTF-8", "GB18030", "𠀀€")},
+                     // A byte no candidate reads after the first 64 KiB.
+                     {"src/later_broken.txt", long_gbk + "\x81 x"}});
   }
   std::string operator/(const char* path) const { return dir / path; }
 };
@@ -81,7 +82,8 @@ TEST(Auto, TheDryRunShowsEachDecision) {
   EXPECT_EQ(lines[5], line("novel.txt", "cp936"));
   EXPECT_EQ(lines[6], line("utf8.txt", "utf-8"));
   EXPECT_FALSE(test::Exists(tree / "out"));
-  const Finished json = RunConvert({"-n", "--json", "-f", "auto", tree / "src/big5.txt", tree / "out"});
+  const Finished json =
+      RunConvert({"-n", "--json", "-f", "auto", tree / "src/big5.txt", tree / "out"});
   EXPECT_NE(json.out.find("\"action\":\"convert\",\"encoding\":\"cp950\""), std::string::npos)
       << json.out;
 }
@@ -96,7 +98,8 @@ TEST(Auto, CandidatesInTheirOrderOfPreference) {
   const Finished big5 = RunConvert({"-f", "AUTO", "--candidates", "utf-8,gbk", "-t", "utf-8",
                                     tree / "src/big5.txt", tree / "out2.txt"});
   EXPECT_EQ(big5.status, 1);
-  EXPECT_NE(big5.err.find("无法判断编码（按 cp936 读出的不像文本）"), std::string::npos) << big5.err;
+  EXPECT_NE(big5.err.find("无法判断编码（按 cp936 读出的不像文本）"), std::string::npos)
+      << big5.err;
   EXPECT_FALSE(test::Exists(tree / "out2.txt"));
 }
 
@@ -116,7 +119,8 @@ TEST(Auto, TheFilterTellsFromWhatItReads) {
       RunConvert({"-f", "auto", "-t", "utf-8", "-", "-"}, test::Iconv("UTF-8", "BIG5", kLyricHant));
   EXPECT_EQ(text.status, 0) << text.err;
   EXPECT_EQ(text.out, kLyricHant);
-  const Finished binary = RunConvert({"-f", "auto", "-t", "utf-8", "-", "-"}, std::string("\0\1\2", 3));
+  const Finished binary =
+      RunConvert({"-f", "auto", "-t", "utf-8", "-", "-"}, std::string("\0\1\2", 3));
   EXPECT_EQ(binary.status, 1);
   EXPECT_TRUE(binary.out.empty());
   EXPECT_NE(binary.err.find("无法判断编码"), std::string::npos) << binary.err;

@@ -99,7 +99,10 @@ TEST(Detect, UncertainTexts) {
       {"Latin1", "caf\xE9 cr\xE8me", Doubt::kNoReading},
       {"NulBytes", "text\0more"s, Doubt::kBinary},
       {"ControlBytes", "a\x01\x02", Doubt::kBinary},
-      {"Elf", "\x7F" "ELF\x02\x01\x01", Doubt::kBinary},
+      {"Elf",
+       "\x7F"
+       "ELF\x02\x01\x01",
+       Doubt::kBinary},
       {"Png", "\x89PNG\r\n\x1A\n", Doubt::kBinary},
       {"MarkBeforeBinary", "\xFE\xFF\x00\x01\x00\x02"s, Doubt::kBinary},
       {"Utf8MarkBeforeGbk", "\xEF\xBB\xBF" + In("GBK", kLyric), Doubt::kNoReading},

@@ -35,6 +35,13 @@ TEST(DisplayText, Utf8NamesKeptOthersReadAsGbk) {
       // Each name of a path on its own: a GBK name in a UTF-8 folder.
       {"GBK name in a UTF-8 path", "/歌词/\xB8\xE8\xB4\xCA.lrc", "/歌词/歌词.lrc"},
       {"slash never inside a pair", "\xC4/\xE3", "\uFFFD/\uFFFD"},
+      // Valid UTF-8 that reads as nonsense ("С˵") and as likely GBK text.
+      {"GBK name that is valid UTF-8", "\xD0\xA1\xCB\xB5.txt", "小说.txt"},
+      {"in a path", "/歌词/\xD0\xA1\xCB\xB5", "/歌词/小说"},
+      {"UTF-8 of another script", "Привет.txt", "Привет.txt"},
+      {"UTF-8 Latin", "café.txt", "café.txt"},
+      // One character that is as likely either way stays UTF-8.
+      {"either way", "\xCE\xA7 1.txt", "\xCE\xA7 1.txt"},
   };
   for (const auto& c : cases) EXPECT_EQ(listing::DisplayText(c.in), c.out) << c.why;
 }
