@@ -72,6 +72,8 @@ const char* RefusalName(const convert::Outcome& outcome) {
       return "already-unicode";
     case convert::Status::kUnmappable:
       return "unmappable";
+    case convert::Status::kUncertain:
+      return "uncertain-encoding";
     case convert::Status::kNoMemory:
       return "no-memory";
     case convert::Status::kRefusedByRun:
@@ -167,7 +169,8 @@ void JsonReport::File(std::string_view source, std::string_view destination, Res
                       std::string_view error) {
   std::string record = "{\"type\":\"file\",\"source\":" + JsonPath(source);
   if (!destination.empty()) record += ",\"destination\":" + JsonPath(destination);
-  record += ",\"from\":" + JsonString(code_pages::NameOf(conversion_.from));
+  const bool told = !conversion_.detect_among.empty();
+  record += ",\"from\":" + JsonString(told ? "auto" : code_pages::NameOf(conversion_.from));
   record += ",\"to\":" + JsonString(code_pages::NameOf(conversion_.to));
   record += ",\"outcome\":\"";
   record += result == Result::kWritten  ? "written"
@@ -182,6 +185,7 @@ void JsonReport::File(std::string_view source, std::string_view destination, Res
   }
   if (result == Result::kWritten && outcome) {
     record += ",\"replaced\":" + std::to_string(outcome->replaced);
+    if (told) record += ",\"encoding\":" + JsonString(code_pages::NameOf(outcome->encoding));
   }
   Line(record + "}");
 }

@@ -86,6 +86,14 @@ TEST(Auto, TheDryRunShowsEachDecision) {
       RunConvert({"-n", "--json", "-f", "auto", tree / "src/big5.txt", tree / "out"});
   EXPECT_NE(json.out.find("\"action\":\"convert\",\"encoding\":\"cp950\""), std::string::npos)
       << json.out;
+  const Finished written =
+      RunConvert({"--json", "-f", "auto", tree / "src/big5.txt", tree / "out"});
+  EXPECT_NE(written.out.find("\"from\":\"auto\""), std::string::npos) << written.out;
+  EXPECT_NE(written.out.find("\"encoding\":\"cp950\""), std::string::npos) << written.out;
+  const Finished binary =
+      RunConvert({"--json", "-f", "auto", tree / "src/binary.txt", tree / "out"});
+  EXPECT_NE(binary.out.find("\"error\":\"read:uncertain-encoding\""), std::string::npos)
+      << binary.out;
 }
 
 TEST(Auto, CandidatesInTheirOrderOfPreference) {
