@@ -21,6 +21,9 @@ constexpr double kMargin = 6;
 constexpr double kUtf8Margin = 6;
 // The most a reading may cost a character beyond ASCII and still be text.
 constexpr double kMostPerCharacter = 10.5;
+// The encodings a text is also read in when they are not candidates.
+constexpr Encoding kRivals[] = {Encoding::kUtf8,  Encoding::kCp936, Encoding::kGb18030,
+                                Encoding::kCp950, Encoding::kCp932, Encoding::kCp949};
 
 bool IsUtf16(Encoding encoding) {
   return encoding == Encoding::kUtf16Le || encoding == Encoding::kUtf16Be;
@@ -83,6 +86,46 @@ Verdict ByMark(std::string_view text, bool whole) {
   return verdict;
 }
 
+// The verdict among the candidates' readings, and the reading told (none when
+// the verdict is a doubt).
+Verdict Choose(std::vector<Reading>& readings, const Reading*& told) {
+  const auto is_utf8 = [](const Reading& reading) {
+    return reading.encodings.front() == Encoding::kUtf8;
+  };
+  // UTF-8 that reads as text likelier than every legacy reading is UTF-8; a
+  // legacy reading likelier by the margin is taken instead, and one likelier by
+  // less leaves it uncertain.
+  if (const auto utf8 = std::find_if(readings.begin(), readings.end(), is_utf8);
+      utf8 != readings.end()) {
+    const auto near = [&](double margin) {
+      return std::find_if(readings.begin(), readings.end(), [&](const Reading& other) {
+        return &other != &*utf8 && other.ranked + margin <= utf8->ranked &&
+               other.cost.PerCharacter() <= kMostPerCharacter;
+      });
+    };
+    const auto beaten = near(kUtf8Margin);
+    if (beaten == readings.end()) {
+      if (const auto close = near(0); close != readings.end()) {
+        return Doubted(Doubt::kTie, {Encoding::kUtf8, close->encodings.front()});
+      }
+      told = &*utf8;
+      return Told(*utf8);
+    }
+    readings.erase(utf8);
+  }
+  std::stable_sort(readings.begin(), readings.end(),
+                   [](const Reading& a, const Reading& b) { return a.ranked < b.ranked; });
+  const Reading& best = readings.front();
+  if (best.cost.PerCharacter() > kMostPerCharacter) {
+    return Doubted(Doubt::kImplausible, {best.encodings.front()});
+  }
+  if (readings.size() > 1 && readings[1].ranked < best.ranked + kMargin) {
+    return Doubted(Doubt::kTie, {best.encodings.front(), readings[1].encodings.front()});
+  }
+  told = &best;
+  return Told(best);
+}
+
 }  // namespace
 
 std::span<const Encoding> DefaultCandidates() {
@@ -124,39 +167,21 @@ Verdict Detect(std::string_view text, bool whole, std::span<const Encoding> cand
     reading.cost = CostOf(reading.units);
     reading.ranked = reading.cost.Lowest();
   }
-  const auto is_utf8 = [](const Reading& reading) {
-    return reading.encodings.front() == Encoding::kUtf8;
-  };
-  // UTF-8 that reads as text likelier than every legacy reading is UTF-8; a
-  // legacy reading likelier by the margin is taken instead, and one likelier by
-  // less leaves it uncertain.
-  if (const auto utf8 = std::find_if(readings.begin(), readings.end(), is_utf8);
-      utf8 != readings.end()) {
-    const auto near = [&](double margin) {
-      return std::find_if(readings.begin(), readings.end(), [&](const Reading& other) {
-        return &other != &*utf8 && other.ranked + margin <= utf8->ranked &&
-               other.cost.PerCharacter() <= kMostPerCharacter;
-      });
-    };
-    const auto beaten = near(kUtf8Margin);
-    if (beaten == readings.end()) {
-      if (const auto close = near(0); close != readings.end()) {
-        return Doubted(Doubt::kTie, {Encoding::kUtf8, close->encodings.front()});
-      }
-      return Told(*utf8);
+  const Reading* told = nullptr;
+  Verdict verdict = Choose(readings, told);
+  if (told == nullptr) return verdict;
+  // An encoding that is not a candidate, whose reading is likelier by the
+  // margin: the text is in neither, or in that one (Korean in EUC-KR reads as
+  // common hanzi in GBK).
+  for (const Encoding rival : kRivals) {
+    if (std::find(candidates.begin(), candidates.end(), rival) != candidates.end()) continue;
+    if (ReadAs(rival, text, whole, units) != Read::kText) continue;
+    const TextCost cost = CostOf(units);
+    if (cost.Lowest() + kMargin <= told->ranked && cost.PerCharacter() <= kMostPerCharacter) {
+      return Doubted(Doubt::kTie, {verdict.encoding, rival});
     }
-    readings.erase(utf8);
   }
-  std::stable_sort(readings.begin(), readings.end(),
-                   [](const Reading& a, const Reading& b) { return a.ranked < b.ranked; });
-  const Reading& best = readings.front();
-  if (best.cost.PerCharacter() > kMostPerCharacter) {
-    return Doubted(Doubt::kImplausible, {best.encodings.front()});
-  }
-  if (readings.size() > 1 && readings[1].ranked < best.ranked + kMargin) {
-    return Doubted(Doubt::kTie, {best.encodings.front(), readings[1].encodings.front()});
-  }
-  return Told(best);
+  return verdict;
 }
 
 }  // namespace detection

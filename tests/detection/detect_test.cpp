@@ -115,6 +115,11 @@ TEST(Detect, UncertainTexts) {
   }
   const Verdict tie = Told(In("GBK", "围 "));
   EXPECT_EQ(tie.between.size(), 2u);
+  // EUC-KR's hangul read as GBK's common hanzi: the encoding that is not a
+  // candidate reads it likelier, so it is not told.
+  const Verdict korean = Told(In("CP949", "설정 파일을 열 수 없습니다. 다시 시도하십시오."));
+  EXPECT_EQ(korean.doubt, Doubt::kTie);
+  EXPECT_EQ(korean.between, (std::vector{Encoding::kCp936, Encoding::kCp949}));
 }
 
 TEST(Detect, ACharacterCutOffByTheEndOfWhatIsLookedAtCountsOnlyAtTheEnd) {
