@@ -117,9 +117,12 @@ TEST(Detect, UncertainTexts) {
   EXPECT_EQ(tie.between.size(), 2u);
   // EUC-KR's hangul read as GBK's common hanzi: the encoding that is not a
   // candidate reads it likelier, so it is not told.
-  const Verdict korean = Told(In("CP949", "설정 파일을 열 수 없습니다. 다시 시도하십시오."));
+  const Verdict korean = Told(In("CP949", "CAPS) 실패"));
   EXPECT_EQ(korean.doubt, Doubt::kTie);
   EXPECT_EQ(korean.between, (std::vector{Encoding::kCp936, Encoding::kCp949}));
+  // Longer, it reads as unlikely Chinese.
+  EXPECT_EQ(Told(In("CP949", "설정 파일을 열 수 없습니다. 다시 시도하십시오.")).doubt,
+            Doubt::kImplausible);
 }
 
 TEST(Detect, ACharacterCutOffByTheEndOfWhatIsLookedAtCountsOnlyAtTheEnd) {
