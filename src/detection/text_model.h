@@ -1,7 +1,6 @@
 // How likely a reading of bytes is as text: the cost (minus the natural
 // logarithm of its likelihood) of its characters in each language the model
-// knows, from the counts of language_counts.h, with what a code page holds
-// standing in for characters the counts never saw, and a model of any other
+// knows, from the tables of model_tables.h, and in a model of any other
 // script's letters for what is not Chinese, Japanese or Korean.
 #pragma once
 
@@ -9,11 +8,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "detection/language_counts.h"
+#include "detection/model_tables.h"
 
 namespace detection {
 
-// After the languages of language_counts.h: text of any other script, whose
+// After the languages of model_tables.h: text of any other script, whose
 // letters are likelier after letters of the same script.
 inline constexpr std::size_t kOtherScripts = kLanguages;
 
@@ -28,9 +27,7 @@ struct TextCost {
   double PerCharacter() const;
 };
 
-// The cost of units as text (at most the first kUnitsScored units count).
+// The cost of units as text.
 TextCost CostOf(std::u16string_view units);
-
-inline constexpr std::size_t kUnitsScored = 16384;
 
 }  // namespace detection
