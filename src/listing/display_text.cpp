@@ -1,5 +1,7 @@
 #include "listing/display_text.h"
 
+#include <algorithm>
+
 #include "code_pages/code_page_936.h"
 #include "code_pages/code_page_936_rules.h"
 #include "detection/detect.h"
@@ -64,6 +66,7 @@ void AppendGbk(std::string& out, std::string_view name) {
 // A name that is valid UTF-8, but reads as nonsense that way and as likely
 // text in code page 936 (D0 A1 CB B5: "С˵", 小说).
 bool ReadsAsGbk(std::string_view name) {
+  if (std::none_of(name.begin(), name.end(), [](char c) { return (c & 0x80) != 0; })) return false;
   static constexpr code_pages::Encoding kUtf8OrGbk[] = {code_pages::Encoding::kUtf8,
                                                         code_pages::Encoding::kCp936};
   const detection::Verdict verdict = detection::Detect(name, true, kUtf8OrGbk);
