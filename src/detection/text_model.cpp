@@ -7,26 +7,20 @@
 namespace detection {
 namespace {
 
-// What a character costs in each language, side by side: one load for all.
-struct Costs {
-  std::array<std::uint8_t, kLanguages> in;
-};
-static_assert(sizeof(Costs) == kLanguages);
-
-// The costs of the pair key, none when the model kept no such pair.
-const Costs* PairCosts(std::uint32_t key) {
+// The costs of the pair key in each language, side by side; none when the
+// model kept no such pair.
+const unsigned char* PairCosts(std::uint32_t key) {
   for (std::size_t slot = PairSlot(key, kPairSlots);; slot = (slot + 1) & (kPairSlots - 1)) {
     const unsigned char* record = kPairTable + slot * kSlotSize;
     const std::uint32_t there = static_cast<std::uint32_t>(record[0]) | record[1] << 8 |
                                 record[2] << 16 | static_cast<std::uint32_t>(record[3]) << 24;
-    if (there == key) return reinterpret_cast<const Costs*>(record + 4);
+    if (there == key) return record + 4;
     if (there == 0) return nullptr;
   }
 }
 
-const Costs& CostsOf(char16_t code) {
-  return *reinterpret_cast<const Costs*>(kCharCosts + std::size_t{code} * kLanguages);
-}
+// What a character costs in each language, side by side.
+const unsigned char* CostsOf(char16_t code) { return kCharCosts + std::size_t{code} * kLanguages; }
 
 constexpr int kLoneLetter = 5;
 // A Chinese, Japanese or Korean character, or one of their symbols, in text of
@@ -141,13 +135,12 @@ TextCost CostOf(std::u16string_view units) {
       continue;
     }
     ++cost.characters;
-    const Costs& own = CostsOf(code);
-    const Costs* pair =
+    const unsigned char* pair =
         before != 0 ? PairCosts(static_cast<std::uint32_t>(before) << 16 | code) : nullptr;
-    const Costs& costs = pair != nullptr ? *pair : own;
+    const unsigned char* costs = pair != nullptr ? pair : CostsOf(code);
     const int unseen = pair == nullptr && before != 0 ? kUnseenPair : 0;
     for (std::size_t language = 0; language < kLanguages; ++language) {
-      quarters[language] += costs.in[language] + unseen;
+      quarters[language] += costs[language] + unseen;
     }
     quarters[kOtherScripts] +=
         chinese ? kChineseInOtherScripts * kStep : OtherCost(code, script, script_before) * kStep;
