@@ -111,6 +111,26 @@ TEST(Auto, CandidatesInTheirOrderOfPreference) {
   EXPECT_FALSE(test::Exists(tree / "out2.txt"));
 }
 
+TEST(Auto, InPlaceEachFileOnceAndTheUncertainOnesLeft) {
+  Tree tree;
+  const std::string binary = test::ReadFile(tree / "src/binary.txt");
+  const Finished run =
+      RunConvert({"--in-place", "--backup", "-f", "auto", "-t", "utf-8", tree / "src"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_EQ(test::ReadFile(tree / "src/gbk.txt"), kLyric);
+  EXPECT_EQ(test::ReadFile(tree / "src/big5.txt"), kLyricHant);
+  EXPECT_EQ(test::ReadFile(tree / "src/binary.txt"), binary);
+  EXPECT_EQ(test::ReadFile(tree / "src/big5.txt~"), test::Iconv("UTF-8", "BIG5", kLyricHant));
+  EXPECT_FALSE(test::Exists(tree / "src/binary.txt~"));
+  // Again: what is UTF-8 now is left, and only the uncertain ones fail again.
+  const Finished again =
+      RunConvert({"--in-place", "--backup", "-f", "auto", "-t", "utf-8", tree / "src"});
+  EXPECT_EQ(again.status, 1) << again.err;
+  EXPECT_EQ(test::ReadFile(tree / "src/big5.txt"), kLyricHant);
+  EXPECT_EQ(test::ReadFile(tree / "src/big5.txt~"), test::Iconv("UTF-8", "BIG5", kLyricHant));
+  EXPECT_NE(again.err.find("转换失败 2 个"), std::string::npos) << again.err;
+}
+
 TEST(Auto, UsageErrors) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"-f", "auto", "--candidates", "cp936,latin1", "a", "b"},
