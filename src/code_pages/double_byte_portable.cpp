@@ -23,15 +23,42 @@ struct BlockMasks {
   bool ascii = true;        // every byte below 80
 };
 
-// Each byte's kind: bit 0 a lead byte, bit 1 00.
-template <typename CodePage>
-constexpr std::array<std::uint8_t, 256> kKinds = [] {
-  std::array<std::uint8_t, 256> kinds{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    kinds[byte] = static_cast<std::uint8_t>((IsLead<CodePage>(byte) ? 1 : 0) | (byte == 0 ? 2 : 0));
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// Bit 7 of each byte of word that is in range (whose bytes are all 80 or
+// above), found in the low seven bits of the bytes with the high bit set:
+// their sums with a constant per byte never carry into the next byte.
+template <LeadRange range>
+constexpr std::uint64_t InRange(std::uint64_t word) {
+  if constexpr (range.Empty()) {
+    return 0;
+  } else {
+    static_assert(range.first >= 0x80);
+    const std::uint64_t low = word & ~kHighBits;
+    const std::uint64_t at_least = low + (0x80 - (range.first - 0x80)) * kOnes;
+    const std::uint64_t above = low + (0x7F - (range.last - 0x80)) * kOnes;
+    return word & at_least & ~above & kHighBits;
   }
-  return kinds;
-}();
+}
+
+// Bit 7 of each byte of word that is 00.
+constexpr std::uint64_t Zeros(std::uint64_t word) {
+  return ~(((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
+}
+
+// Bit 7 of each byte gathered into the low byte, byte j's as bit j.
+constexpr std::uint64_t Gather(std::uint64_t high_bits) {
+  return (high_bits >> 7) * 0x0102040810204080ull >> 56;
+}
+
+// in[0] | in[1] << 8, in one load.
+inline unsigned PairAt(const unsigned char* in) {
+  std::uint16_t pair;
+  std::memcpy(&pair, in, 2);
+  if constexpr (std::endian::native == std::endian::big) pair = __builtin_bswap16(pair);
+  return pair;
+}
 
 template <typename CodePage>
 BlockMasks MasksOf(const unsigned char* in) {
@@ -40,17 +67,21 @@ BlockMasks MasksOf(const unsigned char* in) {
   std::memcpy(words, in, kBlock);
   std::uint64_t high = 0;
   for (const std::uint64_t word : words) high |= word;
-  masks.ascii = (high & 0x8080808080808080ull) == 0;
+  masks.ascii = (high & kHighBits) == 0;
   if (masks.ascii) {
     // No lead byte: only a first byte taken by a lead before the block could
     // be a second byte, and not when it is 00.
     masks.zeros = in[0] == 0 ? 1 : 0;
     return masks;
   }
-  for (std::size_t j = 0; j < kBlock; ++j) {
-    const std::uint64_t kind = kKinds<CodePage>[in[j]];
-    masks.leads |= (kind & 1) << j;
-    masks.zeros |= (kind >> 1) << j;
+  for (std::size_t w = 0; w < kBlock / 8; ++w) {
+    std::uint64_t word = words[w];
+    // Byte j of the block is byte j of the word from its low end.
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    const std::uint64_t leads =
+        InRange<CodePage::kLeads>(word) | InRange<CodePage::kMoreLeads>(word);
+    masks.leads |= Gather(leads) << (8 * w);
+    masks.zeros |= Gather(Zeros(word)) << (8 * w);
   }
   return masks;
 }
@@ -92,7 +123,7 @@ DecodeProgress FillPortable(const unsigned char* in, std::size_t length, char16_
     for (std::uint64_t starts = ~SecondBytes(masks.leads, masks.zeros, carry); starts != 0;
          starts &= starts - 1) {
       const unsigned j = static_cast<unsigned>(std::countr_zero(starts));
-      out[k++] = CodePage::kFirstUnits[in[i + j] | in[i + j + 1] << 8];
+      out[k++] = CodePage::kFirstUnits[PairAt(in + i + j)];
     }
     i += kBlock;
   }
