@@ -17,6 +17,7 @@
 #include "cli/archive_reader.h"
 #include "cli/commands.h"
 #include "cli/destination_folders.h"
+#include "cli/encoding_tally.h"
 #include "cli/exit_status.h"
 #include "cli/interrupt.h"
 #include "cli/json_report.h"
@@ -119,9 +120,11 @@ class ArchiveRun {
       ConvertEntry(reader, entry, shown, target);
     }
     if (options_.dry_run)
-      return std::max(PrintPlan(plan, options_), failures_ > 0 ? kFileFailed : 0);
+      return std::max(PrintPlan(plan, options_, false), failures_ > 0 ? kFileFailed : 0);
     folders_.RemoveEmpty();
-    console_.Lines(RunSummary(successes_, failures_) + "\n");
+    std::string summary = RunSummary(successes_, failures_) + "\n";
+    if (!options_.conversion.detect_among.empty()) summary += encodings_.Lines();
+    console_.Lines(summary);
     if (json_) json_->Summary(successes_, failures_, 0, with_replacements_, StopRequested());
     if (StopRequested()) return StopStatus();
     return failures_ > 0 ? kFileFailed : kSucceeded;
@@ -180,11 +183,14 @@ class ArchiveRun {
     }
     if (outcome.Written()) {
       const std::uint64_t replaced = outcome.replaced, four_byte = outcome.four_byte_sequences;
+      const code_pages::Encoding encoding = outcome.encoding;
       outcome = out.Commit();
       outcome.replaced = replaced;
       outcome.four_byte_sequences = four_byte;
+      outcome.encoding = encoding;
     }
     outcome.path = outcome.ConcernsTheSource() ? shown : target;
+    encodings_.Count(outcome);
     if (outcome.Written()) {
       ++successes_;
       if (outcome.replaced > 0) ++with_replacements_;
@@ -207,6 +213,7 @@ class ArchiveRun {
   DestinationFolders folders_;
   std::set<std::u32string> written_;  // the destinations, letter case folded
   JsonReport* const json_ = options_.json_report;
+  EncodingTally encodings_;  // -f auto
   int successes_ = 0;
   int failures_ = 0;
   int with_replacements_ = 0;

@@ -104,14 +104,14 @@ PlanAction ActionOf(const FileJob& job, const Options& options, const RunSetting
                                                                       : PlanAction::kSkip;
 }
 
-int PrintPlan(const std::vector<FileJob>& jobs, const Options& options) {
+int PrintPlan(const std::vector<FileJob>& jobs, const Options& options, bool files_on_disk) {
   const RunSettings settings = SettingsFor(options);
   for (const FileJob& job : jobs) {
     if (std::ferror(stdout)) break;  // its reader has gone: the rest is not written
     const PlanAction action = ActionOf(job, options, settings);
     // -f auto: the encoding the file would be read in, or why it cannot be told.
     const std::optional<convert::Outcome> told =
-        action == PlanAction::kConvert && !settings.conversion.detect_among.empty()
+        files_on_disk && action == PlanAction::kConvert && !settings.conversion.detect_among.empty()
             ? std::optional(convert::TellEncoding(job.source, settings.conversion.detect_among))
             : std::nullopt;
     const bool uncertain = told && told->status == convert::Status::kUncertain;
@@ -147,7 +147,7 @@ int PrintPlan(const std::vector<FileJob>& jobs, const Options& options) {
       std::fputs(word, stdout);
       std::fputc('\0', stdout);
       // With -f auto a fourth: the encoding, empty when it is not told.
-      if (!settings.conversion.detect_among.empty()) {
+      if (files_on_disk && !settings.conversion.detect_among.empty()) {
         if (told && told->Written()) std::fputs(decision.c_str(), stdout);
         std::fputc('\0', stdout);
       }

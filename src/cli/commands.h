@@ -54,8 +54,11 @@ PlanAction ActionOf(const FileJob& job, const Options& options, const RunSetting
 // The dry run's list on standard output: "SOURCE -> DEST" a line, the paths'
 // bytes as they are, but quoted when they hold control characters
 // (quoted_name.h), followed by text::kPlanSkipped or text::kPlanRefused where a run
-// would not convert the file; with -0, records of three NUL-terminated fields
-// (SOURCE, DEST, and "convert", "skip" or "refuse"). Returns the exit status.
-int PrintPlan(const std::vector<FileJob>& jobs, const Options& options);
+// would not convert the file, and with -f auto by the encoding told, in brackets;
+// with -0, records of three NUL-terminated fields (SOURCE, DEST, and "convert",
+// "skip", "refuse" or "uncertain"), and a fourth with -f auto: the encoding told,
+// empty when none is. files_on_disk false: the jobs are an archive's entries,
+// whose encoding is told only as the archive is read. Returns the exit status.
+int PrintPlan(const std::vector<FileJob>& jobs, const Options& options, bool files_on_disk = true);
 
 }  // namespace cli

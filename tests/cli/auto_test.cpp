@@ -9,6 +9,7 @@
 
 #include "cli_support.h"
 #include "support/temp_dir.h"
+#include "zip_file.h"
 
 namespace {
 
@@ -129,6 +130,31 @@ TEST(Auto, InPlaceEachFileOnceAndTheUncertainOnesLeft) {
   EXPECT_EQ(test::ReadFile(tree / "src/big5.txt"), kLyricHant);
   EXPECT_EQ(test::ReadFile(tree / "src/big5.txt~"), test::Iconv("UTF-8", "BIG5", kLyricHant));
   EXPECT_NE(again.err.find("转换失败 2 个"), std::string::npos) << again.err;
+}
+
+TEST(Auto, AnArchivesEntriesEachInTheirOwn) {
+  test::TempDir dir;
+  test::WriteFile(dir / "songs.zip",
+                  test::ZipFile({{"gbk.txt", test::Iconv("UTF-8", "GBK", kLyric)},
+                                 {"big5.txt", test::Iconv("UTF-8", "BIG5", kLyricHant)},
+                                 {"binary.txt", std::string("\x7F"
+                                                            "ELF\x02\x01\x01\x00",
+                                                            8)}}));
+  const Finished run = RunConvert({"-f", "auto", "-t", "utf-8", dir / "songs.zip", dir / "out"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(test::ReadFile(dir / "out/gbk.txt"), kLyric);
+  EXPECT_EQ(test::ReadFile(dir / "out/big5.txt"), kLyricHant);
+  EXPECT_FALSE(test::Exists(dir / "out/binary.txt"));
+  EXPECT_NE(run.err.find("按 cp936 读取 1 个\n按 cp950 读取 1 个\n无法判断编码 1 个，未转换\n"),
+            std::string::npos)
+      << run.err;
+  // The dry run lists the entries, whose encodings only reading the archive tells.
+  const Finished plan = RunConvert({"-n", "-f", "auto", dir / "songs.zip", dir / "out2"});
+  EXPECT_EQ(plan.status, 0) << plan.err;
+  EXPECT_EQ(plan.out.find('('), std::string::npos) << plan.out;
+  const Finished json =
+      RunConvert({"--json", "-f", "auto", "-t", "utf-8", dir / "songs.zip", dir / "out3"});
+  EXPECT_NE(json.out.find("\"encoding\":\"cp950\""), std::string::npos) << json.out;
 }
 
 TEST(Auto, UsageErrors) {
