@@ -130,12 +130,22 @@ Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text) {
   });
 }
 
-bool HasReplaced(DoubleByteCodePage code_page, std::string_view text) {
+bool HasReplaced(DoubleByteCodePage code_page, std::string_view text, const char16_t* units) {
 #if QUILLMERE_KERNELS_X86
   if (code_page == DoubleByteCodePage::k936) {
     return kernels::HasReplacedSse2936(Bytes(text), text.size());
   }
+  if (units != nullptr) {
+    return WithRules(code_page, [&](auto rules) {
+      using CodePage = decltype(rules);
+      const std::size_t looked =
+          kernels::FindReplacedSse2<CodePage>(Bytes(text), text.size(), units);
+      return looked == kernels::kReplacedFound ||
+             CountReplacedWith<CodePage>(Bytes(text) + looked, text.size() - looked).units > 0;
+    });
+  }
 #endif
+  static_cast<void>(units);
   return CountReplaced(code_page, text).units > 0;
 }
 

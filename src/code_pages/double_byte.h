@@ -53,8 +53,10 @@ struct Replaced {
 };
 Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text);
 
-// CountReplaced(code_page, text).units > 0, far faster for code page 936 on x86.
-bool HasReplaced(DoubleByteCodePage code_page, std::string_view text);
+// CountReplaced(code_page, text).units > 0, far faster for code page 936 on x86;
+// with units, what text decodes to, far faster for every code page on x86.
+bool HasReplaced(DoubleByteCodePage code_page, std::string_view text,
+                 const char16_t* units = nullptr);
 
 // The unit that stands for what does not map: U+30FB for 932, U+003F for the others.
 char16_t DefaultUnit(DoubleByteCodePage code_page);

@@ -81,6 +81,15 @@ std::size_t CountSse2(const unsigned char* in, std::size_t length);
 // a lead byte (every other pair maps), or a lead byte alone.
 bool HasReplacedSse2936(const unsigned char* in, std::size_t length);
 
+// Looks for a unit that stands for no character in text (from the start of a
+// unit) that decoded to units, 64 bytes at a time: only where a block's units
+// hold the default unit are its unit starts looked at, for one that starts a
+// pair or is a lead byte alone. Returns kReplacedFound, or how many bytes it
+// looked at (a unit starts there): the rest, under 66 bytes, is the caller's.
+inline constexpr std::size_t kReplacedFound = static_cast<std::size_t>(-1);
+template <typename CodePage>
+std::size_t FindReplacedSse2(const unsigned char* in, std::size_t length, const char16_t* units);
+
 // Up to 512 bytes at a time, with SSSE3's byte shuffle.
 template <typename CodePage>
 DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* out,

@@ -39,7 +39,7 @@ Decoded DecodeDoubleByte(DoubleByteCodePage code_page, std::string_view text, bo
   Decoded decoded{progress.read, progress.written, 0, 0};
   // Most text that holds the default character ("?") holds it as text.
   if (count_replaced && Holds(output, progress.written, DefaultUnit(code_page)) &&
-      HasReplaced(code_page, ready)) {
+      HasReplaced(code_page, ready, output)) {
     const Replaced replaced = CountReplaced(code_page, ready);
     decoded.replaced = replaced.units;
     // Only code page 936 text may be GB18030 in fact.

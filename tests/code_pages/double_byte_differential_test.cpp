@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -315,6 +316,51 @@ TEST(CodePage936Differential, HasReplacedAsTheCountSays) {
             << "mix " << static_cast<int>(mix) << " length " << length;
       }
     }
+  }
+}
+
+// The answer from the decoded units, against the count, for every code page:
+// texts that hold "?", the pair that maps to the default unit and replaced
+// units, near the ends of blocks and of the text; the units end where a page
+// with no access begins, so that reading past them faults.
+TEST(DoubleByteDifferential, HasReplacedFromTheUnitsAsTheCountSays) {
+  std::mt19937 random(4242);
+  static GuardedPages pages(2 * kMaxLength * sizeof(char16_t));
+  for (const DoubleByteCodePage code_page :
+       {DoubleByteCodePage::k932, DoubleByteCodePage::k949, DoubleByteCodePage::k950}) {
+    int answers[2] = {};  // texts without a replaced unit, and with one
+    for (const Mix mix : kMixes) {
+      for (std::size_t length = 0; length <= kMaxLength; ++length) {
+        for (int round = 0; round < 4; ++round) {
+          std::string text = RandomText(mix, length, random);
+          for (std::size_t at = 0; at + 1 < text.size(); ++at) {
+            const unsigned roll = random() % 64;
+            if (roll == 0) text[at] = '?';
+            if (roll == 1) text.replace(at, 2, "\x81\x45");  // U+30FB in code page 932
+          }
+          // Mostly text without a replaced unit, so that both answers are tried.
+          if (round % 2 == 0) {
+            for (std::size_t at = 0; at < text.size(); ++at) {
+              if (static_cast<unsigned char>(text[at]) < 0x20) text[at] = 'a';
+            }
+            if (code_pages::CountReplaced(code_page, text).units > 0 && round == 0) {
+              for (char& c : text) c = static_cast<unsigned char>(c) >= 0x80 ? '?' : c;
+            }
+          }
+          auto* units = reinterpret_cast<char16_t*>(pages.end()) - text.size();
+          const std::size_t written = code_pages::Decode(code_page, text, units, text.size());
+          char16_t* const at_end = reinterpret_cast<char16_t*>(pages.end()) - written;
+          std::memmove(at_end, units, written * sizeof(char16_t));
+          const bool counted = code_pages::CountReplaced(code_page, text).units > 0;
+          ++answers[counted];
+          ASSERT_EQ(code_pages::HasReplaced(code_page, text, at_end), counted)
+              << "code page " << static_cast<int>(code_page) << " mix " << static_cast<int>(mix)
+              << " length " << length;
+        }
+      }
+    }
+    EXPECT_GT(answers[0], 1000);
+    EXPECT_GT(answers[1], 1000);
   }
 }
 
