@@ -122,7 +122,6 @@ int PrintPlan(const std::vector<FileJob>& jobs, const Options& options, bool fil
     // "(cp950)", or "(cannot tell the encoding (cp936 or cp950))".
     const std::string decision = !told             ? std::string()
                                  : told->Written() ? std::string(code_pages::NameOf(told->encoding))
-                                 : uncertain       ? UncertainMessage(told->doubt, told->between)
                                                    : OutcomeMessage(*told);
     if (options.json_report) {
       std::string record = "{\"type\":\"plan\",\"source\":" + JsonPath(job.source) +

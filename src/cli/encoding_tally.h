@@ -19,7 +19,8 @@ class EncodingTally {
   std::string Lines() const;
 
  private:
-  static constexpr std::size_t kEncodings = 8;
+  static constexpr std::size_t kEncodings =
+      static_cast<std::size_t>(code_pages::Encoding::kUtf16Be) + 1;
   std::array<std::atomic<int>, kEncodings> read_in_{};
   std::atomic<int> uncertain_{0};
 };

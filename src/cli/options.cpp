@@ -70,12 +70,6 @@ std::string ReadNamesFrom(bool given, const std::string& name, Options& options)
   return {};
 }
 
-// "auto" in any letter case.
-bool IsAuto(std::string_view name) {
-  return name.size() == 4 && std::equal(name.begin(), name.end(), "auto",
-                                        [](char a, char b) { return (a | 0x20) == b; });
-}
-
 // -f auto and --candidates into options: an empty string, or what is wrong with them.
 std::string ReadCandidates(bool automatic, bool given, const std::string& list, Options& options) {
   if (given && !automatic) return text::kCandidatesNeedAuto.str();
@@ -240,7 +234,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     parsed.error = Describe(error);
     return parsed;
   }
-  const bool automatic = from_option->count() > 0 && IsAuto(from);
+  const bool automatic = from_option->count() > 0 && code_pages::SameLetters(from, "auto");
   const std::optional<code_pages::Encoding> encoding = code_pages::FindEncoding(from);
   const std::optional<code_pages::OutputForm> form = code_pages::FindOutputForm(to);
   if (help) {

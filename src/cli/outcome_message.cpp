@@ -77,6 +77,8 @@ std::string ReplacedMessage(const convert::Outcome& outcome) {
   return message;
 }
 
+namespace {
+
 std::string EncodingNames(const std::vector<code_pages::Encoding>& encodings) {
   std::string names;
   for (const code_pages::Encoding encoding : encodings) {
@@ -86,6 +88,8 @@ std::string EncodingNames(const std::vector<code_pages::Encoding>& encodings) {
   return names;
 }
 
+// Why a file's encoding cannot be told, "cannot tell the encoding (cp936 or
+// cp950)".
 std::string UncertainMessage(detection::Doubt doubt,
                              const std::vector<code_pages::Encoding>& between) {
   std::string why;
@@ -108,6 +112,8 @@ std::string UncertainMessage(detection::Doubt doubt,
   }
   return Filled(text::kCannotTell, why);
 }
+
+}  // namespace
 
 std::string FailureMessage(const char* what, int error) {
   return std::string(what) + ": " + std::strerror(error);

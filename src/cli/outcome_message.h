@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "convert/outcome.h"
 
@@ -21,11 +20,6 @@ std::string FailureMessage(const char* what, int error);
 // text with its "{n}" replaced by number, or by value.
 std::string WithNumber(const char* text, std::uint64_t number);
 std::string Filled(const char* text, std::string_view value, std::string_view field = "{n}");
-
-// -f auto: why a file's encoding cannot be told, "cannot tell the encoding (cp936
-// or cp950)".
-std::string UncertainMessage(detection::Doubt doubt,
-                             const std::vector<code_pages::Encoding>& between);
 
 // The summary's first two lines, as the window words them (without the last
 // line feed).

@@ -3,9 +3,8 @@
 #include <array>
 
 namespace code_pages {
-namespace {
 
-constexpr bool SameLetters(std::string_view a, std::string_view b) {
+bool SameLetters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
@@ -13,6 +12,8 @@ constexpr bool SameLetters(std::string_view a, std::string_view b) {
   }
   return true;
 }
+
+namespace {
 
 constexpr std::string_view kCp936Aliases[] = {"gbk", "windows-936"};
 constexpr std::string_view kCp950Aliases[] = {"big5", "windows-950"};

@@ -42,6 +42,9 @@ struct OutputFormName {
 std::span<const EncodingName> Encodings();
 std::span<const OutputFormName> OutputForms();
 
+// Whether two names are the same, letter case (A-Z) ignored.
+bool SameLetters(std::string_view a, std::string_view b);
+
 // The encoding or form called name (its name or an alias, letter case ignored).
 std::optional<Encoding> FindEncoding(std::string_view name);
 std::optional<OutputForm> FindOutputForm(std::string_view name);

@@ -45,30 +45,40 @@ Outcome ConvertInto(int input, const struct stat& status, const std::string& des
                      conversion);
 }
 
-Outcome ConvertFile(const FileRequest& request) {
+int OpenSource(const std::string& source, struct stat& status, Outcome& failure) {
   // Only a regular file is opened: a FIFO or a device could block or never end.
-  struct stat status;
-  if (::stat(request.source.c_str(), &status) != 0) {
+  if (::stat(source.c_str(), &status) != 0) {
     const int error = errno;
     // A link that leads nowhere is there, but is no file.
-    const bool dangling = error == ENOENT && ::lstat(request.source.c_str(), &status) == 0;
-    return SourceFailure(error == ENOENT && !dangling ? Status::kSourceMissing
-                         : dangling                   ? Status::kNotARegularFile
-                                                      : Status::kUnreadable,
-                         error, request.source);
+    const bool dangling = error == ENOENT && ::lstat(source.c_str(), &status) == 0;
+    failure = SourceFailure(error == ENOENT && !dangling ? Status::kSourceMissing
+                            : dangling                   ? Status::kNotARegularFile
+                                                         : Status::kUnreadable,
+                            error, source);
+    return -1;
   }
   if (!S_ISREG(status.st_mode)) {
-    return SourceFailure(Status::kNotARegularFile, 0, request.source);
+    failure = SourceFailure(Status::kNotARegularFile, 0, source);
+    return -1;
   }
-  const FileDescriptor in(
-      ::open(request.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  FileDescriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (in.get() < 0) {
-    return SourceFailure(errno == ENOENT ? Status::kSourceMissing : Status::kUnreadable, errno,
-                         request.source);
+    failure = SourceFailure(errno == ENOENT ? Status::kSourceMissing : Status::kUnreadable, errno,
+                            source);
+    return -1;
   }
   if (::fstat(in.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-    return SourceFailure(Status::kNotARegularFile, 0, request.source);
+    failure = SourceFailure(Status::kNotARegularFile, 0, source);
+    return -1;
   }
+  return in.release();
+}
+
+Outcome ConvertFile(const FileRequest& request) {
+  struct stat status;
+  Outcome failure;
+  const FileDescriptor in(OpenSource(request.source, status, failure));
+  if (in.get() < 0) return failure;
   Unobserved unobserved;
   Observer& observer = request.observer ? *request.observer : unobserved;
   // Opened just now: all of it is to be read.

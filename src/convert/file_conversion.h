@@ -31,6 +31,10 @@ struct FileRequest {
 // path is the source or the destination, whichever it concerns.
 Outcome ConvertFile(const FileRequest& request);
 
+// Opens the file source to be read as ConvertFile does, only a regular file
+// (status: what fstat says of it): its descriptor, or -1 with why in failure.
+int OpenSource(const std::string& source, struct stat& status, Outcome& failure);
+
 // Converts what the open descriptor input holds (status: what fstat says of
 // it, zeros for a pipe) into the file destination, as ConvertFile does.
 Outcome ConvertInto(int input, const struct stat& status, const std::string& destination,

@@ -281,9 +281,11 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
         // Bytes the encoding told does not read: another that read the first
         // bytes the same may, or the encoding could not be told after all.
         const auto next = std::find(same_text.begin(), same_text.end(), form.encoding);
+        code_pages::Decoded other_reading;
         const auto reads = std::find_if(
             next == same_text.end() ? next : next + 1, same_text.end(), [&](Encoding other) {
-              return code_pages::DecodeText(other, text, end, put).replaced == 0;
+              other_reading = code_pages::DecodeText(other, text, end, put);
+              return other_reading.replaced == 0;
             });
         if (reads == same_text.end()) {
           Outcome uncertain = Failed(Status::kUncertain, Step::kRead, 0);
@@ -293,7 +295,7 @@ Outcome ConvertStream(const StreamSource& source, const Conversion& conversion,
         }
         form.encoding = *reads;
         outcome.encoding = *reads;
-        decoded = code_pages::DecodeText(form.encoding, text, end, put);
+        decoded = other_reading;
       }
       if (conversion.strict && decoded.replaced > 0) {
         const code_pages::Decoded clean = CleanPrefix(form.encoding, text, put);

@@ -1,6 +1,5 @@
 #include "convert/told_encoding.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,26 +7,18 @@
 #include <string_view>
 
 #include "convert/conversion.h"
+#include "convert/file_conversion.h"
 #include "convert/file_descriptor.h"
 #include "detection/detect.h"
 
 namespace convert {
 
 Outcome TellEncoding(const std::string& path, std::span<const code_pages::Encoding> candidates) {
-  Outcome outcome;
-  outcome.path = path;
-  const FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   struct stat status;
-  if (in.get() < 0 || ::fstat(in.get(), &status) != 0) {
-    outcome.status = errno == ENOENT ? Status::kSourceMissing : Status::kUnreadable;
-    outcome.step = Step::kOpen;
-    outcome.error = errno;
-    return outcome;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    outcome.status = Status::kNotARegularFile;
-    return outcome;
-  }
+  Outcome outcome;
+  const FileDescriptor in(OpenSource(path, status, outcome));
+  if (in.get() < 0) return outcome;
+  outcome.path = path;
   std::string bytes(kDetectionWindow, '\0');
   std::size_t have = 0;
   bool end = false;

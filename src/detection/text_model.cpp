@@ -38,7 +38,6 @@ enum class Script {
   kArabic,
   kIndic,
   kThai,
-  kOther
 };
 
 Script ScriptOf(char16_t code) {

@@ -104,20 +104,16 @@ SetEnv PATH=$work/bin:/usr/local/bin:/usr/bin:/bin SHLVL=1
 EOF
     "${run_sshd[@]}" -D -f "$config" -E "$log" &
     pid=$!
-    # Listening once it says so; or gone.
-    deadline=$((SECONDS + 60))
-    while ! grep -q "^Server listening on $address port $port" "$log"; do
-      if ! kill -0 "$pid" 2> /dev/null; then
-        wait "$pid" || true
-        break
-      fi
-      ((SECONDS < deadline)) || { kill "$pid"; fail "sshd on $address did not listen: $(cat "$log")"; }
-      sleep 0.05
-    done
+    # Listening once its log says so, or gone: tail follows the log as it
+    # grows and ends when sshd does; at most a minute.
+    listening="^Server listening on $address port $port"
+    timeout 60 grep -q -m 1 "$listening" <(tail -n +1 -F --pid="$pid" "$log" 2> /dev/null) || true
     if kill -0 "$pid" 2> /dev/null; then
+      grep -q "$listening" "$log" || { kill "$pid"; fail "sshd on $address did not listen: $(cat "$log")"; }
       sshd_pids+=("$pid")
       return
     fi
+    wait "$pid" || true
     grep -q 'Address already in use' "$log" && continue  # another port
     grep -q 'Cannot assign requested address' "$log" && skip "no loopback address $address here"
     fail "sshd on $address did not start: $(cat "$log")"
