@@ -1,5 +1,6 @@
 #include "code_pages/unicode_forms.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -7,12 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__)
-#include <tmmintrin.h>
-#endif
 
 #include "code_pages/ascii_run.h"
 #include "code_pages/utf16_units.h"
+#include "code_pages/utf8_writer_x86.h"
 
 namespace code_pages {
 UnicodeProgress DecodeUtf8(std::string_view text, bool last, char16_t* output) {
@@ -178,83 +177,24 @@ UnicodeProgress DecodeUtf16(std::string_view text, bool big_endian, bool last, c
   return progress;
 }
 
-namespace {
-
-#if defined(__x86_64__)
-// Byte shuffles that lay out eight three-byte characters: from the first and
-// second bytes of all eight (one register), and from their third bytes
-// (another), 0x80 where the other register gives the byte.
-struct ThreeByteLayout {
-  alignas(16) unsigned char from_firsts[2][16];
-  alignas(16) unsigned char from_thirds[2][16];
-};
-
-constexpr ThreeByteLayout MakeThreeByteLayout() {
-  ThreeByteLayout layout{};
-  for (int at = 0; at < 32; ++at) {
-    const int character = at / 3, byte = at % 3;
-    const bool exists = at < 24;
-    layout.from_firsts[at / 16][at % 16] =
-        static_cast<unsigned char>(exists && byte == 0   ? character
-                                   : exists && byte == 1 ? 8 + character
-                                                         : 0x80);
-    layout.from_thirds[at / 16][at % 16] =
-        static_cast<unsigned char>(exists && byte == 2 ? character : 0x80);
-  }
-  return layout;
-}
-
-constexpr ThreeByteLayout kThreeByteLayout = MakeThreeByteLayout();
-
-// Writes eight units as 24 bytes when all are characters of three bytes in
-// UTF-8 (U+0800-U+FFFF, no surrogate); false, writing nothing, otherwise.
-__attribute__((target("ssse3"))) bool PutEightOfThreeBytes(const char16_t* units,
-                                                           unsigned char* out) {
-  const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
-  const __m128i below =
-      _mm_cmpeq_epi16(_mm_subs_epu16(eight, _mm_set1_epi16(0x07FF)), _mm_setzero_si128());
-  const __m128i surrogate =
-      _mm_cmpeq_epi16(_mm_and_si128(eight, _mm_set1_epi16(static_cast<short>(0xF800))),
-                      _mm_set1_epi16(static_cast<short>(0xD800)));
-  if (_mm_movemask_epi8(_mm_or_si128(below, surrogate)) != 0) return false;
-  const __m128i low_six = _mm_set1_epi16(0x3F);
-  const __m128i follow = _mm_set1_epi16(0x80);
-  const __m128i first = _mm_or_si128(_mm_srli_epi16(eight, 12), _mm_set1_epi16(0xE0));
-  const __m128i second = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(eight, 6), low_six), follow);
-  const __m128i third = _mm_or_si128(_mm_and_si128(eight, low_six), follow);
-  const __m128i firsts = _mm_packus_epi16(first, second);
-  const __m128i thirds = _mm_packus_epi16(third, third);
-  // Not a lambda: it would be compiled without SSSE3.
-  const __m128i* const from_firsts = reinterpret_cast<const __m128i*>(kThreeByteLayout.from_firsts);
-  const __m128i* const from_thirds = reinterpret_cast<const __m128i*>(kThreeByteLayout.from_thirds);
-  const __m128i low = _mm_or_si128(_mm_shuffle_epi8(firsts, _mm_load_si128(from_firsts)),
-                                   _mm_shuffle_epi8(thirds, _mm_load_si128(from_thirds)));
-  const __m128i high = _mm_or_si128(_mm_shuffle_epi8(firsts, _mm_load_si128(from_firsts + 1)),
-                                    _mm_shuffle_epi8(thirds, _mm_load_si128(from_thirds + 1)));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 16), high);
-  return true;
-}
-
-bool HasSsse3() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("ssse3") != 0;
-  }();
-  return has;
-}
-#endif
-
-}  // namespace
-
 std::size_t EncodeUtf8(const char16_t* units, std::size_t count, char* output) {
   auto* out = reinterpret_cast<unsigned char*>(output);
   std::size_t put = 0;
   std::size_t i = 0;
   while (i < count) {
+    // The units the plain way from here on: the last few, or eight that hold a
+    // surrogate.
+#if QUILLMERE_UTF8_WRITER_X86
+    if (HasUtf8WriterSse41()) {
+      const Utf8Written written = WriteUtf8Sse41(units + i, count - i, out + put);
+      i += written.used;
+      put += written.put;
+    }
+#endif
+    const std::size_t plain_until = std::min(count, i + 8);
 #if defined(__SSE2__)
     // Eight ASCII units at a time.
-    while (i + 8 <= count) {
+    while (i + 8 <= plain_until) {
       const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
       const __m128i beyond = _mm_and_si128(eight, _mm_set1_epi16(static_cast<short>(0xFF80)));
       if (_mm_movemask_epi8(_mm_cmpeq_epi16(beyond, _mm_setzero_si128())) != 0xFFFF) break;
@@ -262,42 +202,34 @@ std::size_t EncodeUtf8(const char16_t* units, std::size_t count, char* output) {
       i += 8;
       put += 8;
     }
-#if defined(__x86_64__)
-    // Eight characters of three bytes at a time (most CJK text).
-    if (HasSsse3()) {
-      while (i + 8 <= count && PutEightOfThreeBytes(units + i, out + put)) {
-        i += 8;
-        put += 24;
-      }
-    }
 #endif
-    if (i == count) break;
-#endif
-    const unsigned unit = units[i++];
-    if (unit < 0x80) {
-      out[put++] = static_cast<unsigned char>(unit);
-    } else if (unit < 0x800) {
-      out[put++] = static_cast<unsigned char>(0xC0 | unit >> 6);
-      out[put++] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-    } else if (IsHighSurrogate(unit) && i < count && IsLowSurrogate(units[i])) {
-      const std::uint32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (units[i++] - 0xDC00u);
-      out[put++] = static_cast<unsigned char>(0xF0 | code_point >> 18);
-      out[put++] = static_cast<unsigned char>(0x80 | (code_point >> 12 & 0x3F));
-      out[put++] = static_cast<unsigned char>(0x80 | (code_point >> 6 & 0x3F));
-      out[put++] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
-    } else {
-      const unsigned bmp = IsHighSurrogate(unit) || IsLowSurrogate(unit) ? 0xFFFD : unit;
-      const std::uint32_t three =
-          (0xE0 | bmp >> 12) | (0x80 | (bmp >> 6 & 0x3F)) << 8 | (0x80 | (bmp & 0x3F)) << 16;
-      if constexpr (std::endian::native == std::endian::little) {
-        // One store of four bytes: the fourth is the spare byte, or what follows.
-        std::memcpy(out + put, &three, 4);
+    while (i < plain_until) {
+      const unsigned unit = units[i++];
+      if (unit < 0x80) {
+        out[put++] = static_cast<unsigned char>(unit);
+      } else if (unit < 0x800) {
+        out[put++] = static_cast<unsigned char>(0xC0 | unit >> 6);
+        out[put++] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+      } else if (IsHighSurrogate(unit) && i < count && IsLowSurrogate(units[i])) {
+        const std::uint32_t code_point = 0x10000 + ((unit - 0xD800) << 10) + (units[i++] - 0xDC00u);
+        out[put++] = static_cast<unsigned char>(0xF0 | code_point >> 18);
+        out[put++] = static_cast<unsigned char>(0x80 | (code_point >> 12 & 0x3F));
+        out[put++] = static_cast<unsigned char>(0x80 | (code_point >> 6 & 0x3F));
+        out[put++] = static_cast<unsigned char>(0x80 | (code_point & 0x3F));
       } else {
-        out[put] = static_cast<unsigned char>(three);
-        out[put + 1] = static_cast<unsigned char>(three >> 8);
-        out[put + 2] = static_cast<unsigned char>(three >> 16);
+        const unsigned bmp = IsHighSurrogate(unit) || IsLowSurrogate(unit) ? 0xFFFD : unit;
+        const std::uint32_t three =
+            (0xE0 | bmp >> 12) | (0x80 | (bmp >> 6 & 0x3F)) << 8 | (0x80 | (bmp & 0x3F)) << 16;
+        if constexpr (std::endian::native == std::endian::little) {
+          // One store of four bytes: the fourth is the spare byte, or what follows.
+          std::memcpy(out + put, &three, 4);
+        } else {
+          out[put] = static_cast<unsigned char>(three);
+          out[put + 1] = static_cast<unsigned char>(three >> 8);
+          out[put + 2] = static_cast<unsigned char>(three >> 16);
+        }
+        put += 3;
       }
-      put += 3;
     }
   }
   return put;

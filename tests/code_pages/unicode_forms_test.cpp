@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,6 +139,51 @@ TEST(Utf8, EveryCodePointWrittenAndReadBackAsIcuWritesIt) {
       return DecodeUtf16(text, big_endian, last, out);
     };
     EXPECT_PRED_FORMAT2(test::SameSequence, Whole(decode, utf16), units);
+  }
+}
+
+// Units of every length in UTF-8 mixed at random, as real text mixes them,
+// with surrogate pairs and surrogates alone among them, into exactly the room
+// EncodeUtf8 asks for; ICU writes the same with each surrogate alone as U+FFFD.
+TEST(Utf8, MixedLengthsWrittenAsIcuWritesThem) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 4000; ++round) {
+    std::u16string units, well_formed;
+    const std::size_t length = random() % 80;
+    const int surrogate_odds = round % 2 == 0 ? 0 : 8;  // half the rounds without any
+    while (units.size() < length) {
+      const unsigned kind = random() % (4 + surrogate_odds / 4);
+      if (kind == 0 || kind == 1) {
+        units.push_back(static_cast<char16_t>(random() % 0x80));
+      } else if (kind == 2) {
+        units.push_back(static_cast<char16_t>(0x80 + random() % 0x780));
+      } else if (kind == 3) {
+        char16_t unit;
+        do unit = static_cast<char16_t>(0x800 + random() % 0xF800);
+        while (unit >= 0xD800 && unit <= 0xDFFF);
+        units.push_back(unit);
+      } else if (kind == 4) {
+        units += {static_cast<char16_t>(0xD800 + random() % 0x400),
+                  static_cast<char16_t>(0xDC00 + random() % 0x400)};
+      } else {
+        units.push_back(static_cast<char16_t>(0xD800 + random() % 0x800));
+      }
+    }
+    for (std::size_t i = 0; i < units.size(); ++i) {
+      const bool pair = i + 1 < units.size() && units[i] >= 0xD800 && units[i] <= 0xDBFF &&
+                        units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF;
+      if (pair) {
+        well_formed += {units[i], units[i + 1]};
+        ++i;
+      } else {
+        well_formed.push_back(units[i] >= 0xD800 && units[i] <= 0xDFFF ? u'\uFFFD' : units[i]);
+      }
+    }
+    const std::unique_ptr<char[]> room(new char[units.size() * 3 + 1]);
+    const std::size_t put = code_pages::EncodeUtf8(units.data(), units.size(), room.get());
+    ASSERT_PRED_FORMAT2(test::SameSequence, std::string(room.get(), put),
+                        IcuEncode("UTF-8", well_formed))
+        << "round " << round;
   }
 }
 

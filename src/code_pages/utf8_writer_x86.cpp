@@ -1,0 +1,113 @@
+// Eight units into UTF-8 with SSE4.1: each unit's first, middle and last byte
+// are made for all eight at once (the first byte as the unit itself, as C0 and
+// its top five bits, or as E0 and its top four), laid out as four bytes a
+// unit, and a byte shuffle chosen by the units' lengths keeps the bytes each
+// needs: the first; the first and last; or all three.
+
+#include "code_pages/utf8_writer_x86.h"
+
+#if QUILLMERE_UTF8_WRITER_X86
+
+#include <emmintrin.h>
+#include <smmintrin.h>
+#include <tmmintrin.h>
+
+#include "code_pages/kernel_target.h"
+
+namespace code_pages {
+namespace {
+
+// For four units laid out as F M L 0 each, indexed by a mask whose bit j says
+// that unit j takes two bytes or more and bit 4 + j that it takes three.
+struct LengthTable {
+  alignas(16) unsigned char shuffle[256][16];
+  unsigned char length[256];
+};
+
+constexpr LengthTable MakeLengthTable() {
+  LengthTable table{};
+  for (int mask = 0; mask < 256; ++mask) {
+    int to = 0;
+    for (int unit = 0; unit < 4; ++unit) {
+      const bool two = (mask >> unit & 1) != 0;
+      const bool three = (mask >> (4 + unit) & 1) != 0;
+      table.shuffle[mask][to++] = static_cast<unsigned char>(4 * unit);
+      if (three) table.shuffle[mask][to++] = static_cast<unsigned char>(4 * unit + 1);
+      if (two || three) table.shuffle[mask][to++] = static_cast<unsigned char>(4 * unit + 2);
+    }
+    table.length[mask] = static_cast<unsigned char>(to);
+    for (; to < 16; ++to) table.shuffle[mask][to] = 0x80;
+  }
+  return table;
+}
+
+constexpr LengthTable kLengths = MakeLengthTable();
+
+}  // namespace
+
+bool HasUtf8WriterSse41() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") && __builtin_cpu_supports("sse4.1");
+  }();
+  return has;
+}
+
+QUILLMERE_TARGET_BEGIN("ssse3,sse4.1")
+
+Utf8Written WriteUtf8Sse41(const char16_t* units, std::size_t count, unsigned char* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i beyond_ascii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i beyond_two = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogates = _mm_set1_epi16(static_cast<short>(0xD800));
+  const __m128i low_six = _mm_set1_epi16(0x3F);
+  std::size_t i = 0;
+  std::size_t put = 0;
+  while (i + 10 <= count) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i high_bits = _mm_and_si128(eight, beyond_two);
+    const __m128i one = _mm_cmpeq_epi16(_mm_and_si128(eight, beyond_ascii), zero);
+    const __m128i up_to_two = _mm_cmpeq_epi16(high_bits, zero);
+    const unsigned short_units =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(one, up_to_two)));
+    if (short_units == 0xFFFF) {  // all ASCII
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out + put), _mm_packus_epi16(eight, eight));
+      i += 8;
+      put += 8;
+      continue;
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high_bits, surrogates)) != 0) break;
+    const __m128i first_of_three = _mm_or_si128(_mm_srli_epi16(eight, 12), _mm_set1_epi16(0xE0));
+    const __m128i first_of_two = _mm_or_si128(_mm_srli_epi16(eight, 6), _mm_set1_epi16(0xC0));
+    __m128i first = _mm_blendv_epi8(first_of_three, first_of_two, up_to_two);
+    first = _mm_blendv_epi8(first, eight, one);
+    const __m128i middle =
+        _mm_or_si128(_mm_and_si128(_mm_slli_epi16(eight, 2), _mm_set1_epi16(0x3F00)),
+                     _mm_set1_epi16(static_cast<short>(0x8000)));
+    const __m128i first_middle = _mm_or_si128(first, middle);
+    const __m128i last = _mm_or_si128(_mm_and_si128(eight, low_six), _mm_set1_epi16(0x80));
+    const unsigned longer = ~short_units & 0xFFFF;  // bits 0-7: two bytes or more; 8-15: three
+    const unsigned low_mask = (longer & 0x0F) | (longer >> 4 & 0xF0);
+    const unsigned high_mask = (longer >> 4 & 0x0F) | (longer >> 8 & 0xF0);
+    const __m128i low = _mm_unpacklo_epi16(first_middle, last);
+    const __m128i high = _mm_unpackhi_epi16(first_middle, last);
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + put),
+        _mm_shuffle_epi8(
+            low, _mm_load_si128(reinterpret_cast<const __m128i*>(kLengths.shuffle[low_mask]))));
+    put += kLengths.length[low_mask];
+    _mm_storeu_si128(
+        reinterpret_cast<__m128i*>(out + put),
+        _mm_shuffle_epi8(
+            high, _mm_load_si128(reinterpret_cast<const __m128i*>(kLengths.shuffle[high_mask]))));
+    put += kLengths.length[high_mask];
+    i += 8;
+  }
+  return {i, put};
+}
+
+QUILLMERE_TARGET_END
+
+}  // namespace code_pages
+
+#endif
