@@ -133,7 +133,8 @@ Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text) {
 bool HasReplaced(DoubleByteCodePage code_page, std::string_view text, const char16_t* units) {
 #if QUILLMERE_KERNELS_X86
   if (code_page == DoubleByteCodePage::k936) {
-    return kernels::HasReplacedSse2936(Bytes(text), text.size());
+    const kernels::UnreplacedScan scan = kernels::UnreplacedSse2936(Bytes(text), text.size());
+    return scan.found || CountReplaced(code_page, text.substr(scan.passed)).units > 0;
   }
   if (units != nullptr) {
     return WithRules(code_page, [&](auto rules) {
@@ -147,6 +148,15 @@ bool HasReplaced(DoubleByteCodePage code_page, std::string_view text, const char
 #endif
   static_cast<void>(units);
   return CountReplaced(code_page, text).units > 0;
+}
+
+std::size_t UnreplacedStart936(std::string_view text) {
+#if QUILLMERE_KERNELS_X86
+  return kernels::UnreplacedSse2936(Bytes(text), text.size()).passed;
+#else
+  static_cast<void>(text);
+  return 0;
+#endif
 }
 
 char16_t DefaultUnit(DoubleByteCodePage code_page) {

@@ -58,6 +58,11 @@ Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text);
 bool HasReplaced(DoubleByteCodePage code_page, std::string_view text,
                  const char16_t* units = nullptr);
 
+// A start of code page 936 text (which begins at a unit) that decodes with
+// nothing replaced, found fast: whole units, ending at most 66 bytes before the
+// first unit replaced or the end of text; 0 where no kernel finds it.
+std::size_t UnreplacedStart936(std::string_view text);
+
 // The unit that stands for what does not map: U+30FB for 932, U+003F for the others.
 char16_t DefaultUnit(DoubleByteCodePage code_page);
 

@@ -76,10 +76,17 @@ DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* o
 template <typename CodePage>
 std::size_t CountSse2(const unsigned char* in, std::size_t length);
 
-// Whether code page 936 text (from the start of a unit) has a unit that stands
-// for no character, 64 bytes at a time: a pair whose second byte cannot follow
-// a lead byte (every other pair maps), or a lead byte alone.
-bool HasReplacedSse2936(const unsigned char* in, std::size_t length);
+// Looks for a unit that stands for no character in code page 936 text (from
+// the start of a unit), 64 bytes at a time: a pair whose second byte cannot
+// follow a lead byte (every other pair maps), or a lead byte alone. Tells how
+// many bytes it passed, whole units with none replaced, and whether it stopped
+// at a 64-byte block that has one; otherwise the rest, under 66 bytes, is the
+// caller's.
+struct UnreplacedScan {
+  std::size_t passed;
+  bool found;
+};
+UnreplacedScan UnreplacedSse2936(const unsigned char* in, std::size_t length);
 
 // Looks for a unit that stands for no character in text (from the start of a
 // unit) that decoded to units, 64 bytes at a time: only where a block's units

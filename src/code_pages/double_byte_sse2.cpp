@@ -106,7 +106,7 @@ std::size_t FindReplacedSse2(const unsigned char* in, std::size_t length, const 
   return i + carry;
 }
 
-bool HasReplacedSse2936(const unsigned char* in, std::size_t length) {
+UnreplacedScan UnreplacedSse2936(const unsigned char* in, std::size_t length) {
   using CodePage = CodePage936;
   std::size_t i = 0;
   std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
@@ -137,14 +137,11 @@ bool HasReplacedSse2936(const unsigned char* in, std::size_t length) {
     const std::uint64_t starts = PairStarts(leads & ~next_zero & ~carry);
     const std::uint64_t unit_starts = ~(starts << 1 | carry);
     const std::uint64_t lone_leads = leads & unit_starts & ~starts;  // before 00
-    if ((lone_leads | (starts & ~trail)) != 0) return true;
+    if ((lone_leads | (starts & ~trail)) != 0) return {i + carry, true};
     carry = starts >> 63;
     i += kBlock;
   }
-  i += carry;
-  return CountReplaced(DoubleByteCodePage::k936,
-                       std::string_view(reinterpret_cast<const char*>(in + i), length - i))
-             .units > 0;
+  return {i + carry, false};
 }
 
 template <typename CodePage>

@@ -9,6 +9,7 @@
 #endif
 
 #include "code_pages/ascii_run.h"
+#include "code_pages/double_byte.h"
 #include "code_pages/gb18030_rules.h"
 #include "code_pages/utf16_units.h"
 
@@ -80,9 +81,8 @@ Step DecodeOne(const unsigned char* text, std::size_t length, bool last, char16_
   return {4, PutCharacter(character, output), 0};
 }
 
-}  // namespace
-
-Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
+// GB18030's own way: two-byte codes a table load each, the rest by DecodeOne.
+Gb18030Progress DecodeDirectly(std::string_view text, bool last, char16_t* output) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t length = text.size();
   std::size_t i = 0;
@@ -118,6 +118,115 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
     replaced += step.replaced;
   }
   return {i, k, replaced};
+}
+
+}  // namespace
+
+namespace {
+
+// What the units of code page 936 text say of how GB18030 reads it.
+enum class Reading {
+  kSame,           // as code page 936 does, if nothing was replaced
+  kIfNotReplaced,  // so too, but a unit is the default unit ("?"), which a replaced one is
+  kOther,          // otherwise
+};
+
+Reading ReadingOf(std::u16string_view units) {
+  const auto differs = [](char16_t unit) {
+    return (unit >= 0xE000 && unit <= 0xF8FF) || unit == 0x20AC;
+  };
+  bool question = false;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // unit - E000 below 1900, as signed numbers once both are moved by 8000.
+  const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i start = _mm_set1_epi16(static_cast<short>(0xE000));
+  const __m128i size = _mm_set1_epi16(static_cast<short>(0x1900 ^ 0x8000));
+  const __m128i euro = _mm_set1_epi16(0x20AC);
+  const __m128i default_unit = _mm_set1_epi16(u'?');
+  __m128i questions = _mm_setzero_si128();
+  for (; i + 16 <= units.size(); i += 16) {
+    __m128i hit = _mm_setzero_si128();
+    for (int part = 0; part < 2; ++part) {
+      const __m128i eight =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i + 8 * part));
+      const __m128i moved = _mm_xor_si128(_mm_sub_epi16(eight, start), sign);
+      hit = _mm_or_si128(hit,
+                         _mm_or_si128(_mm_cmplt_epi16(moved, size), _mm_cmpeq_epi16(eight, euro)));
+      questions = _mm_or_si128(questions, _mm_cmpeq_epi16(eight, default_unit));
+    }
+    if (_mm_movemask_epi8(hit) != 0) return Reading::kOther;
+  }
+  question = _mm_movemask_epi8(questions) != 0;
+#endif
+  for (; i < units.size(); ++i) {
+    if (differs(units[i])) return Reading::kOther;
+    question = question || units[i] == u'?';
+  }
+  return question ? Reading::kIfNotReplaced : Reading::kSame;
+}
+
+}  // namespace
+
+bool ReadsAsCodePage936(std::u16string_view units) { return ReadingOf(units) != Reading::kOther; }
+
+// Most GB18030 text is code page 936 text, which code page 936's kernel
+// decodes a piece at a time. Where code page 936 reads a piece otherwise (it
+// replaces a unit, as it does a four-byte code and a refused byte, or it gives
+// a unit GB18030 reads otherwise), the text is looked at first from there on:
+// the longest start that code page 936 decodes with nothing replaced goes to
+// its kernel, and the bytes where it would replace one are decoded GB18030's
+// own way; until two pieces in a row had nothing to replace.
+Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
+  constexpr std::size_t kPiece = std::size_t{16} << 10;
+  constexpr std::size_t kDirectly = 128;  // bytes, at least the scan's distance (66) and a code
+  constexpr int kCleanPiecesToTrust = 2;
+  Gb18030Progress progress;
+  int clean_pieces = kCleanPiecesToTrust;
+  while (progress.read < text.size()) {
+    const std::string_view rest = text.substr(progress.read);
+    const std::string_view piece = rest.substr(0, kPiece);
+    char16_t* const put = output + progress.written;
+    const auto take = [&](const DecodeProgress& decoded) {
+      progress.read += decoded.read;
+      progress.written += decoded.written;
+    };
+    if (clean_pieces >= kCleanPiecesToTrust) {
+      const std::string_view ready = piece.substr(
+          0, last && piece.size() == rest.size() ? piece.size()
+                                                 : Decodable(DoubleByteCodePage::k936, piece));
+      const DecodeProgress decoded =
+          ready.empty() ? DecodeProgress{0, 0}
+                        : DecodeSome(DoubleByteCodePage::k936, ready, put, ready.size());
+      const Reading reading = ReadingOf({put, decoded.written});
+      if (!ready.empty() &&
+          (reading == Reading::kSame ||
+           (reading == Reading::kIfNotReplaced && !HasReplaced(DoubleByteCodePage::k936, ready)))) {
+        take(decoded);
+        continue;
+      }
+      clean_pieces = 0;
+    }
+    std::string_view directly = rest.substr(0, kDirectly);
+    if (const std::size_t clean = UnreplacedStart936(piece); clean > 0) {
+      const std::string_view ready = rest.substr(0, clean);
+      const DecodeProgress decoded = DecodeSome(DoubleByteCodePage::k936, ready, put, clean);
+      if (ReadingOf({put, decoded.written}) != Reading::kOther) {
+        take(decoded);
+        // A piece it passed whole (but for the scan's last bytes) had nothing to replace.
+        clean_pieces = clean + kDirectly >= piece.size() ? clean_pieces + 1 : 0;
+        continue;
+      }
+      directly = ready;
+    }
+    const Gb18030Progress step =
+        DecodeDirectly(directly, last && directly.size() == rest.size(), put);
+    if (step.read == 0) break;  // a code the end of text cuts off
+    progress.read += step.read;
+    progress.written += step.written;
+    progress.replaced += step.replaced;
+  }
+  return progress;
 }
 
 // The state machine of the WHATWG Encoding Standard's gb18030 decoder, with

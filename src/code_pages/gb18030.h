@@ -38,6 +38,12 @@ struct Gb18030Progress {
 // with the text that follows; when last is true, it gives one U+FFFD.
 Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output);
 
+// Whether GB18030 reads as code page 936 does the text that code page 936
+// decoded into units (with nothing replaced): true unless a unit is in the
+// private use area, where code page 936 puts pairs the 2022 edition gives
+// their characters, or is U+20AC, which code page 936 also gives byte 80.
+bool ReadsAsCodePage936(std::u16string_view units);
+
 // The plain reference decoder for the tests: one character at a time, the same
 // results as DecodeGb18030.
 Gb18030Progress DecodeGb18030Scalar(std::string_view text, bool last, char16_t* output);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "code_pages/gb18030.h"
 #include "code_pages/text_decoder.h"
 #include "code_pages/unicode_forms.h"
 #include "detection/binary_text.h"
@@ -206,15 +207,12 @@ Verdict Detect(std::string_view text, bool whole, std::span<const Encoding> cand
   std::u16string units;
   for (const Encoding encoding : candidates) {
     if (binary && !IsUtf16(encoding)) continue;
-    // GB18030 reads what code page 936 reads as it does, but for 80 and the
-    // pairs code page 936 maps into the private use area.
+    // GB18030 reads most of what code page 936 reads as it does.
     if (const auto cp936 = std::find_if(
             readings.begin(), readings.end(),
             [](const Reading& reading) { return reading.encodings.front() == Encoding::kCp936; });
         encoding == Encoding::kGb18030 && cp936 != readings.end() &&
-        text.find('\x80') == std::string_view::npos &&
-        std::none_of(cp936->units.begin(), cp936->units.end(),
-                     [](char16_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; })) {
+        code_pages::ReadsAsCodePage936(cp936->units)) {
       cp936->encodings.push_back(encoding);
       continue;
     }

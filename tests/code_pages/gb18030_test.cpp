@@ -2,7 +2,9 @@
 // two-byte code, every four-byte code from 81308130 to 8439FE39 and a sample of
 // the others; against units written out here on the codes the 2022 edition
 // changed and on what they refuse; and DecodeGb18030 against
-// DecodeGb18030Scalar, on random texts in one piece and in many.
+// DecodeGb18030Scalar, on random texts in one piece and in many and on code
+// page 936 text with GB18030's own codes here and there; and where GB18030
+// reads as code page 936 does.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "code_pages/gb18030.h"
+#include "code_pages/text_decoder.h"
 #include "support/first_difference.h"
 #include "support/iconv_decoder.h"
 
@@ -273,6 +276,67 @@ TEST(Gb18030, AsTheScalarDecoderOnRandomTexts) {
           << Hex(text) << (last ? "" : " with more to come");
     }
   }
+}
+
+// Text that code page 936 reads as GB18030 does, but for a code now and then
+// that it does not (a four-byte code, a refused byte, a code the 2022 edition
+// changed), some of them at the ends of the 16 KiB pieces the decoder takes.
+TEST(Gb18030, CodePage936TextWithGb18030CodesHereAndThere) {
+  std::mt19937 random(936);
+  const std::string odd[] = {FourByteCode(random() % 39420),
+                             FourByteCode(189000 + 5),
+                             "\x80",
+                             "\xFF",
+                             "\xA6\xD9",
+                             "\xFE\x59",
+                             "\x81",
+                             "\x81\x30"};
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    while (text.size() < 100000) {
+      if (random() % 4 == 0) {
+        text.push_back(static_cast<char>(0x20 + random() % 0x5F));
+      } else {
+        const unsigned trail = 0x40 + random() % 190;
+        text += Bytes({0x81 + static_cast<unsigned>(random() % 126), trail + (trail >= 0x7F)});
+      }
+    }
+    const std::size_t odd_ones = round % 8;
+    for (std::size_t n = 0; n < odd_ones; ++n) {
+      const std::size_t at =
+          n % 2 == 0 ? (1 + random() % 6) * 16384 - 4 + random() % 8 : random() % text.size();
+      text.insert(at, odd[random() % std::size(odd)]);
+    }
+    for (const bool last : {true, false}) {
+      ASSERT_EQ(DecodeWith(code_pages::DecodeGb18030, text, last),
+                DecodeWith(code_pages::DecodeGb18030Scalar, text, last))
+          << "round " << round << (last ? "" : " with more to come");
+    }
+  }
+}
+
+// Where code page 936 reads a byte or a pair with nothing replaced and
+// ReadsAsCodePage936 says so of its units, GB18030 reads it the same: every
+// byte alone, and every pair.
+TEST(Gb18030, ReadsAsCodePage936WhereItSaysSo) {
+  std::size_t same = 0;
+  for (unsigned first = 0; first < 256; ++first) {
+    for (unsigned second = 0; second <= 256; ++second) {
+      std::string text(1, static_cast<char>(first));
+      if (second < 256) text.push_back(static_cast<char>(second));
+      char16_t cp936[2];
+      const code_pages::Decoded decoded =
+          code_pages::DecodeText(code_pages::Encoding::kCp936, text, true, cp936);
+      if (decoded.replaced != 0 || !code_pages::ReadsAsCodePage936({cp936, decoded.written})) {
+        continue;
+      }
+      ++same;
+      ASSERT_EQ(DecodeWith(code_pages::DecodeGb18030Scalar, text, true).units,
+                std::u16string(cp936, decoded.written))
+          << Hex(text);
+    }
+  }
+  EXPECT_GT(same, 20000u);  // most two-byte codes
 }
 
 }  // namespace
