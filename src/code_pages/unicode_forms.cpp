@@ -185,6 +185,13 @@ std::size_t EncodeUtf8(const char16_t* units, std::size_t count, char* output) {
     // The units the plain way from here on: the last few, or eight that hold a
     // surrogate.
 #if QUILLMERE_UTF8_WRITER_X86
+#if defined(__x86_64__)
+    if (HasUtf8WriterAvx512()) {
+      const Utf8Written written = WriteUtf8Avx512(units + i, count - i, out + put);
+      i += written.used;
+      put += written.put;
+    }
+#endif
     if (HasUtf8WriterSse41()) {
       const Utf8Written written = WriteUtf8Sse41(units + i, count - i, out + put);
       i += written.used;

@@ -1,16 +1,17 @@
-// Eight units into UTF-8 with SSE4.1: each unit's first, middle and last byte
-// are made for all eight at once (the first byte as the unit itself, as C0 and
-// its top five bits, or as E0 and its top four), laid out as four bytes a
-// unit, and a byte shuffle chosen by the units' lengths keeps the bytes each
-// needs: the first; the first and last; or all three.
+// Units into UTF-8 many at a time: each unit's first, middle and last byte are
+// made for all at once (the first byte as the unit itself, as C0 and its top
+// five bits, or as E0 and its top four), laid out as four bytes a unit, and
+// the bytes each unit needs are kept (the first; the first and last; or all
+// three): eight units with SSE4.1, by a byte shuffle chosen by their lengths;
+// sixteen with AVX-512, by a byte compress.
 
 #include "code_pages/utf8_writer_x86.h"
 
 #if QUILLMERE_UTF8_WRITER_X86
 
-#include <emmintrin.h>
-#include <smmintrin.h>
-#include <tmmintrin.h>
+#include <immintrin.h>
+
+#include <cstdint>
 
 #include "code_pages/kernel_target.h"
 
@@ -107,6 +108,70 @@ Utf8Written WriteUtf8Sse41(const char16_t* units, std::size_t count, unsigned ch
 }
 
 QUILLMERE_TARGET_END
+
+#if defined(__x86_64__)
+bool HasUtf8WriterAvx512() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+  }();
+  return has;
+}
+
+QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12's headers begin some of these intrinsics from an undefined register
+// (__m512i __Y = __Y), which -Wmaybe-uninitialized takes for a read of one.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+Utf8Written WriteUtf8Avx512(const char16_t* units, std::size_t count, unsigned char* out) {
+  const __m256i beyond_ascii = _mm256_set1_epi16(static_cast<short>(0xFF80));
+  const __m256i beyond_two = _mm256_set1_epi16(static_cast<short>(0xF800));
+  const __m256i surrogates = _mm256_set1_epi16(static_cast<short>(0xD800));
+  std::size_t i = 0;
+  std::size_t put = 0;
+  // 16 units take 48 bytes at most; the store is of 64, which the room of 21
+  // units holds.
+  while (i + 21 <= count) {
+    const __m256i sixteen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + i));
+    const __mmask16 two_or_more = _mm256_test_epi16_mask(sixteen, beyond_ascii);
+    if (two_or_more == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + put), _mm256_cvtepi16_epi8(sixteen));
+      i += 16;
+      put += 16;
+      continue;
+    }
+    const __m256i high_bits = _mm256_and_si256(sixteen, beyond_two);
+    if (_mm256_cmpeq_epi16_mask(high_bits, surrogates) != 0) break;
+    const __mmask16 three = _mm256_test_epi16_mask(sixteen, beyond_two);
+    const __m512i wide = _mm512_cvtepu16_epi32(sixteen);
+    __m512i first = _mm512_or_si512(_mm512_srli_epi32(wide, 12), _mm512_set1_epi32(0xE0));
+    first = _mm512_mask_or_epi32(first, static_cast<__mmask16>(~three), _mm512_srli_epi32(wide, 6),
+                                 _mm512_set1_epi32(0xC0));
+    first = _mm512_mask_mov_epi32(first, static_cast<__mmask16>(~two_or_more), wide);
+    const __m512i middle = _mm512_and_si512(_mm512_slli_epi32(wide, 2), _mm512_set1_epi32(0x3F00));
+    const __m512i last = _mm512_and_si512(_mm512_slli_epi32(wide, 16), _mm512_set1_epi32(0x3F0000));
+    // first | middle | last, and the two bytes' leading bits 10.
+    const __m512i laid_out = _mm512_or_si512(_mm512_ternarylogic_epi32(first, middle, last, 0xFE),
+                                             _mm512_set1_epi32(0x808000));
+    const std::uint64_t keep = 0x1111111111111111u | _pdep_u64(three, 0x2222222222222222u) |
+                               _pdep_u64(two_or_more, 0x4444444444444444u);
+    _mm512_storeu_si512(out + put, _mm512_maskz_compress_epi8(keep, laid_out));
+    i += 16;
+    put += static_cast<std::size_t>(_mm_popcnt_u64(keep));
+  }
+  return {i, put};
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+QUILLMERE_TARGET_END
+#endif
 
 }  // namespace code_pages
 
