@@ -114,6 +114,54 @@ TEST(Utf8, RunsOfThreeByteCharactersAsIcuReadsThem) {
   }
 }
 
+// Long text of characters of every length, as real text mixes them, with
+// bytes near UTF-8's edges here and there (none in a third of the rounds), so
+// that the blocks read many at a time meet every kind of break.
+TEST(Utf8, MixedTextWithBreaksAsIcuReadsIt) {
+  std::mt19937 random(64);
+  for (int round = 0; round < 3000; ++round) {
+    const unsigned breaks = round % 3 == 0 ? 0 : round % 3 == 1 ? 300 : 40;
+    const std::size_t length = 1 + random() % 400;
+    std::string bytes;
+    while (bytes.size() < length) {
+      if (breaks != 0 && random() % breaks == 0) {
+        bytes += RandomUtf8Like(random, 1);
+        continue;
+      }
+      char32_t c;
+      switch (random() % 6) {
+        case 0:
+        case 1:
+          c = random() % 0x80;
+          break;
+        case 2:
+          c = 0x80 + random() % 0x780;
+          break;
+        case 5:
+          c = random() % 4 == 0 ? 0x10000 + random() % 0x100000 : 0x4E00 + random() % 0x5200;
+          break;
+        default:
+          do c = 0x800 + random() % 0xF800;
+          while ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFD);  // U+FFFD: what is replaced
+      }
+      const std::u16string one =
+          c < 0x10000 ? std::u16string(1, static_cast<char16_t>(c))
+                      : std::u16string{static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                                       static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+      bytes += IcuEncode("UTF-8", one);
+    }
+    const std::u16string ours = Whole(DecodeUtf8, bytes);
+    ASSERT_PRED_FORMAT2(test::SameSequence, ours, IcuDecode("UTF-8", bytes)) << "round " << round;
+    std::u16string units(bytes.size(), u'\0');
+    EXPECT_EQ(DecodeUtf8(bytes, true, units.data()).replaced, Replacements(ours));
+    const std::size_t valid = code_pages::ValidUtf8Length(bytes);
+    ASSERT_EQ(Replacements(Whole(DecodeUtf8, bytes.substr(0, valid))), 0u) << "round " << round;
+    if (valid < bytes.size()) {
+      ASSERT_EQ(Whole(DecodeUtf8, bytes.substr(valid)).front(), u'\uFFFD') << "round " << round;
+    }
+  }
+}
+
 TEST(Utf8, EveryCodePointWrittenAndReadBackAsIcuWritesIt) {
   std::u16string units;
   for (char32_t c = 0; c < 0x110000; c += (c < 0x800 ? 1 : 37)) {
