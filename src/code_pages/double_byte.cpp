@@ -1,5 +1,11 @@
 #include "code_pages/double_byte.h"
 
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "code_pages/double_byte_kernels.h"
 #include "code_pages/double_byte_table.h"
 #include "code_pages/gb18030_rules.h"
@@ -82,6 +88,92 @@ Replaced CountReplacedWith(const unsigned char* in, std::size_t length) {
   return replaced;
 }
 
+// The first byte of the text's own default units (OwnDefaults).
+template <typename CodePage>
+constexpr unsigned char OwnByte() {
+  if constexpr (requires { CodePage::kPairOfTheDefault; }) {
+    return static_cast<unsigned char>(CodePage::kPairOfTheDefault >> 8);
+  } else {
+    static_assert(CodePage::kDefault == u'?');
+    return '?';
+  }
+}
+
+// Whether the lead byte at in[at] begins a pair: the bytes that are not lead
+// bytes each end a unit (alone, or as a pair's second byte), so along the run of
+// lead bytes after the last of them pairs begin at every second byte; and its
+// next byte is there and not 00.
+template <typename CodePage>
+bool BeginsPair(const unsigned char* in, std::size_t length, std::size_t at) {
+  std::size_t run = 1;
+  while (run <= at && IsLead<CodePage>(in[at - run])) ++run;
+  return run % 2 == 1 && at + 1 < length && in[at + 1] != 0;
+}
+
+// The default units that are the text's own: the bytes "?" that begin a unit
+// (not the second byte of a pair, which is replaced), or in code page 932 the
+// pairs 81 45. Looked for 16 bytes at a time.
+template <typename CodePage>
+std::size_t OwnDefaults(const unsigned char* in, std::size_t length) {
+  constexpr bool kPair = requires { CodePage::kPairOfTheDefault; };
+  const auto own = [&](std::size_t at) -> bool {
+    if constexpr (kPair) {
+      return at + 1 < length && (in[at] << 8 | in[at + 1]) == CodePage::kPairOfTheDefault &&
+             BeginsPair<CodePage>(in, length, at);
+    } else {
+      return in[at] == '?' && (at == 0 || !IsLead<CodePage>(in[at - 1]) ||
+                               !BeginsPair<CodePage>(in, length, at - 1));
+    }
+  };
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(static_cast<char>(OwnByte<CodePage>()));
+  for (; i + 17 <= length; i += 16) {
+    __m128i found =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), first);
+    if constexpr (kPair) {
+      const __m128i second = _mm_set1_epi8(static_cast<char>(CodePage::kPairOfTheDefault & 0xFF));
+      found = _mm_and_si128(
+          found,
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1)), second));
+    }
+    for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(found)); bits != 0;
+         bits &= bits - 1) {
+      count += own(i + static_cast<unsigned>(std::countr_zero(bits)));
+    }
+  }
+#endif
+  for (; i < length; ++i) count += own(i);
+  return count;
+}
+
+// How many of units are unit: none, most often, found 32 at a time.
+std::size_t CountUnit(std::u16string_view units, char16_t unit) {
+  std::size_t count = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi16(static_cast<short>(unit));
+  for (; i + 32 <= units.size(); i += 32) {
+    __m128i same[4];
+    for (int part = 0; part < 4; ++part) {
+      same[part] = _mm_cmpeq_epi16(
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i + 8 * part)), wanted);
+    }
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(same[0], same[1]), _mm_or_si128(same[2], same[3]));
+    if (_mm_movemask_epi8(any) == 0) continue;
+    for (const __m128i& part : same) {
+      count +=
+          static_cast<std::size_t>(std::popcount(static_cast<unsigned>(_mm_movemask_epi8(part)))) /
+          2;
+    }
+  }
+#endif
+  for (; i < units.size(); ++i) count += units[i] == unit;
+  return count;
+}
+
 const unsigned char* Bytes(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
 }
@@ -130,29 +222,18 @@ Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text) {
   });
 }
 
-bool HasReplaced(DoubleByteCodePage code_page, std::string_view text, const char16_t* units) {
-#if QUILLMERE_KERNELS_X86
-  if (code_page == DoubleByteCodePage::k936) {
-    const kernels::UnreplacedScan scan = kernels::UnreplacedSse2936(Bytes(text), text.size());
-    return scan.found || CountReplaced(code_page, text.substr(scan.passed)).units > 0;
-  }
-  if (units != nullptr) {
-    return WithRules(code_page, [&](auto rules) {
-      using CodePage = decltype(rules);
-      const std::size_t looked =
-          kernels::FindReplacedSse2<CodePage>(Bytes(text), text.size(), units);
-      return looked == kernels::kReplacedFound ||
-             CountReplacedWith<CodePage>(Bytes(text) + looked, text.size() - looked).units > 0;
-    });
-  }
-#endif
-  static_cast<void>(units);
-  return CountReplaced(code_page, text).units > 0;
+std::size_t ReplacedUnits(DoubleByteCodePage code_page, std::string_view text,
+                          std::u16string_view units) {
+  const std::size_t defaults = CountUnit(units, DefaultUnit(code_page));
+  if (defaults == 0) return 0;
+  return WithRules(code_page, [&](auto rules) {
+    return defaults - OwnDefaults<decltype(rules)>(Bytes(text), text.size());
+  });
 }
 
 std::size_t UnreplacedStart936(std::string_view text) {
 #if QUILLMERE_KERNELS_X86
-  return kernels::UnreplacedSse2936(Bytes(text), text.size()).passed;
+  return kernels::UnreplacedSse2936(Bytes(text), text.size());
 #else
   static_cast<void>(text);
   return 0;

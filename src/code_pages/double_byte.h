@@ -53,10 +53,12 @@ struct Replaced {
 };
 Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text);
 
-// CountReplaced(code_page, text).units > 0, far faster for code page 936 on x86;
-// with units, what text decodes to, far faster for every code page on x86.
-bool HasReplaced(DoubleByteCodePage code_page, std::string_view text,
-                 const char16_t* units = nullptr);
+// CountReplaced(code_page, text).units, told far faster from units, what text
+// decodes to: every replaced unit is the default unit (DefaultUnit), and the
+// others that are come from the text's own "?" (or in code page 932 its pair
+// 81 45), which are found where the units hold more than a few.
+std::size_t ReplacedUnits(DoubleByteCodePage code_page, std::string_view text,
+                          std::u16string_view units);
 
 // A start of code page 936 text (which begins at a unit) that decodes with
 // nothing replaced, found fast: whole units, ending at most 66 bytes before the

@@ -76,26 +76,12 @@ DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* o
 template <typename CodePage>
 std::size_t CountSse2(const unsigned char* in, std::size_t length);
 
-// Looks for a unit that stands for no character in code page 936 text (from
-// the start of a unit), 64 bytes at a time: a pair whose second byte cannot
-// follow a lead byte (every other pair maps), or a lead byte alone. Tells how
-// many bytes it passed, whole units with none replaced, and whether it stopped
-// at a 64-byte block that has one; otherwise the rest, under 66 bytes, is the
-// caller's.
-struct UnreplacedScan {
-  std::size_t passed;
-  bool found;
-};
-UnreplacedScan UnreplacedSse2936(const unsigned char* in, std::size_t length);
-
-// Looks for a unit that stands for no character in text (from the start of a
-// unit) that decoded to units, 64 bytes at a time: only where a block's units
-// hold the default unit are its unit starts looked at, for one that starts a
-// pair or is a lead byte alone. Returns kReplacedFound, or how many bytes it
-// looked at (a unit starts there): the rest, under 66 bytes, is the caller's.
-inline constexpr std::size_t kReplacedFound = static_cast<std::size_t>(-1);
-template <typename CodePage>
-std::size_t FindReplacedSse2(const unsigned char* in, std::size_t length, const char16_t* units);
+// How many bytes of code page 936 text (from the start of a unit) are whole
+// units none of which stands for no character, found 64 bytes at a time: up to
+// the start of the 64-byte block that has such a unit (a pair whose second byte
+// cannot follow a lead byte, as every other pair maps, or a lead byte alone),
+// or to where fewer than 66 bytes are left.
+std::size_t UnreplacedSse2936(const unsigned char* in, std::size_t length);
 
 // Up to 512 bytes at a time, with SSSE3's byte shuffle.
 template <typename CodePage>

@@ -62,51 +62,7 @@ struct Counted {
 
 }  // namespace
 
-template <typename CodePage>
-std::size_t FindReplacedSse2(const unsigned char* in, std::size_t length, const char16_t* units) {
-  std::size_t i = 0;
-  std::size_t k = 0;        // units of the blocks before
-  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
-  const __m128i default_unit = _mm_set1_epi16(static_cast<short>(CodePage::kDefault));
-  while (length - i > kBlock) {
-    const Block block = Analyse<CodePage>(in + i, carry);
-    const unsigned count = CountBits(block.units);
-    // The block's units that are the default unit, as bits of their order:
-    // eight at a time, then one at a time (none read past the block's own).
-    std::uint64_t defaults = 0;
-    unsigned r = 0;
-    for (; r + 8 <= count; r += 8) {
-      const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + k + r));
-      const __m128i same = _mm_cmpeq_epi16(eight, default_unit);
-      defaults |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                      _mm_movemask_epi8(_mm_packs_epi16(same, _mm_setzero_si128()))))
-                  << r;
-    }
-    for (; r < count; ++r) {
-      defaults |= static_cast<std::uint64_t>(units[k + r] == CodePage::kDefault) << r;
-    }
-    // The r-th unit of the block starts at its r-th unit start.
-    std::uint64_t starts = block.units;
-    for (r = 0; r < count && defaults >> r != 0; ++r, starts &= starts - 1) {
-      if ((defaults >> r & 1) == 0) continue;
-      const std::size_t at = i + static_cast<unsigned>(__builtin_ctzll(starts));
-      if (!IsLead<CodePage>(in[at])) continue;  // the byte itself: the text's own
-      if constexpr (requires { CodePage::kPairOfTheDefault; }) {
-        if (in[at + 1] != 0 &&
-            (static_cast<unsigned>(in[at]) << 8 | in[at + 1]) == CodePage::kPairOfTheDefault) {
-          continue;  // the pair that maps to the default unit
-        }
-      }
-      return kReplacedFound;  // a pair that maps to nothing, or a lead byte before 00
-    }
-    k += count;
-    carry = block.pair_ends;
-    i += kBlock;
-  }
-  return i + carry;
-}
-
-UnreplacedScan UnreplacedSse2936(const unsigned char* in, std::size_t length) {
+std::size_t UnreplacedSse2936(const unsigned char* in, std::size_t length) {
   using CodePage = CodePage936;
   std::size_t i = 0;
   std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
@@ -137,11 +93,11 @@ UnreplacedScan UnreplacedSse2936(const unsigned char* in, std::size_t length) {
     const std::uint64_t starts = PairStarts(leads & ~next_zero & ~carry);
     const std::uint64_t unit_starts = ~(starts << 1 | carry);
     const std::uint64_t lone_leads = leads & unit_starts & ~starts;  // before 00
-    if ((lone_leads | (starts & ~trail)) != 0) return {i + carry, true};
+    if ((lone_leads | (starts & ~trail)) != 0) return i + carry;
     carry = starts >> 63;
     i += kBlock;
   }
-  return {i + carry, false};
+  return i + carry;
 }
 
 template <typename CodePage>
@@ -158,9 +114,7 @@ std::size_t CountSse2(const unsigned char* in, std::size_t length) {
 #define QUILLMERE_INSTANTIATE(CodePage)                                                    \
   template DecodeProgress FillSse2<CodePage>(const unsigned char*, std::size_t, char16_t*, \
                                              std::size_t);                                 \
-  template std::size_t CountSse2<CodePage>(const unsigned char*, std::size_t);             \
-  template std::size_t FindReplacedSse2<CodePage>(const unsigned char*, std::size_t,       \
-                                                  const char16_t*);
+  template std::size_t CountSse2<CodePage>(const unsigned char*, std::size_t);
 QUILLMERE_EACH_DOUBLE_BYTE_CODE_PAGE(QUILLMERE_INSTANTIATE)
 #undef QUILLMERE_INSTANTIATE
 

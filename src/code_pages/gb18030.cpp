@@ -201,7 +201,8 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
       const Reading reading = ReadingOf({put, decoded.written});
       if (!ready.empty() &&
           (reading == Reading::kSame ||
-           (reading == Reading::kIfNotReplaced && !HasReplaced(DoubleByteCodePage::k936, ready)))) {
+           (reading == Reading::kIfNotReplaced &&
+            ReplacedUnits(DoubleByteCodePage::k936, ready, {put, decoded.written}) == 0))) {
         take(decoded);
         continue;
       }

@@ -292,10 +292,11 @@ INSTANTIATE_TEST_SUITE_P(CodePages, Differential,
                                            DoubleByteCodePage::k949, DoubleByteCodePage::k950),
                          CodePageName);
 
-// The fast answer to whether code page 936 text has a replaced unit, against
+// The start of code page 936 text found to have no replaced unit, against
 // the count, on every kind of text and length (a replacement near the end of a
-// block or of the text included).
-TEST(CodePage936Differential, HasReplacedAsTheCountSays) {
+// block or of the text included): it has none, ends at a unit, and ends no
+// more than 66 bytes before the first replaced unit or the end of the text.
+TEST(CodePage936Differential, UnreplacedStartAsTheCountSays) {
   std::mt19937 random(9360);
   for (const Mix mix : kMixes) {
     for (std::size_t length = 0; length <= kMaxLength; ++length) {
@@ -311,23 +312,44 @@ TEST(CodePage936Differential, HasReplacedAsTheCountSays) {
             text.back() = 'b';
           }
         }
-        const bool counted = code_pages::CountReplaced(DoubleByteCodePage::k936, text).units > 0;
-        ASSERT_EQ(code_pages::HasReplaced(DoubleByteCodePage::k936, text), counted)
-            << "mix " << static_cast<int>(mix) << " length " << length;
+        const std::string_view whole = text;
+        const std::size_t clean = code_pages::UnreplacedStart936(whole);
+        const auto where = [&] {
+          return "mix " + std::to_string(static_cast<int>(mix)) + " length " +
+                 std::to_string(length) + " clean " + std::to_string(clean);
+        };
+        ASSERT_LE(clean, text.size()) << where();
+        ASSERT_EQ(code_pages::CountReplaced(DoubleByteCodePage::k936, whole.substr(0, clean)).units,
+                  0u)
+            << where();
+        const auto units_of = [](std::string_view part) {
+          std::u16string units(part.size(), u'\0');
+          units.resize(
+              code_pages::DecodeScalar(DoubleByteCodePage::k936, part, units.data(), units.size()));
+          return units;
+        };
+        ASSERT_EQ(units_of(whole.substr(0, clean)) + units_of(whole.substr(clean)), units_of(whole))
+            << where();
+        ASSERT_TRUE(
+            text.size() - clean <= 66 ||
+            code_pages::CountReplaced(DoubleByteCodePage::k936, whole.substr(0, clean + 64)).units >
+                0)
+            << where();
       }
     }
   }
 }
 
-// The answer from the decoded units, against the count, for every code page:
-// texts that hold "?", the pair that maps to the default unit and replaced
-// units, near the ends of blocks and of the text; the units end where a page
-// with no access begins, so that reading past them faults.
-TEST(DoubleByteDifferential, HasReplacedFromTheUnitsAsTheCountSays) {
+// The count told from the decoded units, against the count from the bytes,
+// for every code page: texts that hold "?" (after a lead byte too), the pair
+// that maps to the default unit and replaced units, near the ends of blocks and
+// of the text; the units end where a page with no access begins, so that
+// reading past them faults.
+TEST(DoubleByteDifferential, ReplacedUnitsFromTheUnitsAsTheCountSays) {
   std::mt19937 random(4242);
   static GuardedPages pages(2 * kMaxLength * sizeof(char16_t));
-  for (const DoubleByteCodePage code_page :
-       {DoubleByteCodePage::k932, DoubleByteCodePage::k949, DoubleByteCodePage::k950}) {
+  for (const DoubleByteCodePage code_page : {DoubleByteCodePage::k932, DoubleByteCodePage::k936,
+                                             DoubleByteCodePage::k949, DoubleByteCodePage::k950}) {
     int answers[2] = {};  // texts without a replaced unit, and with one
     for (const Mix mix : kMixes) {
       for (std::size_t length = 0; length <= kMaxLength; ++length) {
@@ -337,6 +359,7 @@ TEST(DoubleByteDifferential, HasReplacedFromTheUnitsAsTheCountSays) {
             const unsigned roll = random() % 64;
             if (roll == 0) text[at] = '?';
             if (roll == 1) text.replace(at, 2, "\x81\x45");  // U+30FB in code page 932
+            if (roll == 2) text.replace(at, 2, "\xB0?");     // a lead byte, or a second byte
           }
           // Mostly text without a replaced unit, so that both answers are tried.
           if (round % 2 == 0) {
@@ -351,9 +374,9 @@ TEST(DoubleByteDifferential, HasReplacedFromTheUnitsAsTheCountSays) {
           const std::size_t written = code_pages::Decode(code_page, text, units, text.size());
           char16_t* const at_end = reinterpret_cast<char16_t*>(pages.end()) - written;
           std::memmove(at_end, units, written * sizeof(char16_t));
-          const bool counted = code_pages::CountReplaced(code_page, text).units > 0;
-          ++answers[counted];
-          ASSERT_EQ(code_pages::HasReplaced(code_page, text, at_end), counted)
+          const std::size_t counted = code_pages::CountReplaced(code_page, text).units;
+          ++answers[counted > 0];
+          ASSERT_EQ(code_pages::ReplacedUnits(code_page, text, {at_end, written}), counted)
               << "code page " << static_cast<int>(code_page) << " mix " << static_cast<int>(mix)
               << " length " << length;
         }
