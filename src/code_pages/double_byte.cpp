@@ -233,6 +233,11 @@ std::size_t ReplacedUnits(DoubleByteCodePage code_page, std::string_view text,
 
 std::size_t UnreplacedStart936(std::string_view text) {
 #if QUILLMERE_KERNELS_X86
+#if QUILLMERE_KERNELS_AVX512
+  // With the kernel code page 936 text is decoded with.
+  static const bool avx512 = kernels::Chosen(DoubleByteCodePage::k936).name == "avx512";
+  if (avx512) return kernels::UnreplacedAvx512936(Bytes(text), text.size());
+#endif
   return kernels::UnreplacedSse2936(Bytes(text), text.size());
 #else
   static_cast<void>(text);

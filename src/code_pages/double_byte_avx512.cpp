@@ -233,6 +233,32 @@ std::size_t CountAvx512(const unsigned char* in, std::size_t length) {
   return CountBlocks<CodePage, Counted<CodePage>>(in, length);
 }
 
+std::size_t UnreplacedAvx512936(const unsigned char* in, std::size_t length) {
+  using CodePage = CodePage936;
+  std::size_t i = 0;
+  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
+  while (length - i > kBlock) {
+    const __m512i bytes = Load64(in + i);
+    if (_mm512_movepi8_mask(bytes) == 0) {  // ASCII: no lead byte, and no trail byte after this
+      carry = 0;
+      i += kBlock;
+      continue;
+    }
+    const __m512i next = Load64(in + i + 1);
+    const std::uint64_t leads = LeadMask<CodePage>(bytes);
+    // 40-7E and 80-FE: every pair of such a trail byte maps in code page 936.
+    const std::uint64_t trail =
+        InRangeMask<LeadRange{0x40, 0x7E}>(next) | InRangeMask<LeadRange{0x80, 0xFE}>(next);
+    const std::uint64_t starts = PairStarts(leads & _mm512_test_epi8_mask(next, next) & ~carry);
+    const std::uint64_t unit_starts = ~(starts << 1 | carry);
+    const std::uint64_t lone_leads = leads & unit_starts & ~starts;  // before 00
+    if ((lone_leads | (starts & ~trail)) != 0) return i + carry;
+    carry = starts >> 63;
+    i += kBlock;
+  }
+  return i + carry;
+}
+
 #define QUILLMERE_INSTANTIATE(CodePage)                                                      \
   template DecodeProgress FillAvx512<CodePage>(const unsigned char*, std::size_t, char16_t*, \
                                                std::size_t);                                 \

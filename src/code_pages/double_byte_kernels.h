@@ -97,6 +97,9 @@ DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t*
                           std::size_t capacity);
 template <typename CodePage>
 std::size_t CountAvx512(const unsigned char* in, std::size_t length);
+
+// UnreplacedSse2936 with AVX-512 BW: a block to a register.
+std::size_t UnreplacedAvx512936(const unsigned char* in, std::size_t length);
 #endif
 
 }  // namespace code_pages::kernels

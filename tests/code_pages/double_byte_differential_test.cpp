@@ -292,11 +292,33 @@ INSTANTIATE_TEST_SUITE_P(CodePages, Differential,
                                            DoubleByteCodePage::k949, DoubleByteCodePage::k950),
                          CodePageName);
 
-// The start of code page 936 text found to have no replaced unit, against
-// the count, on every kind of text and length (a replacement near the end of a
-// block or of the text included): it has none, ends at a unit, and ends no
-// more than 66 bytes before the first replaced unit or the end of the text.
+// The kernels that find the start of code page 936 text with no replaced unit.
+using UnreplacedScan = std::size_t (*)(const unsigned char*, std::size_t);
+const std::vector<UnreplacedScan> kUnreplacedScans = [] {
+  std::vector<UnreplacedScan> scans;
+#if QUILLMERE_KERNELS_X86
+  scans.push_back(code_pages::kernels::UnreplacedSse2936);
+#endif
+#if QUILLMERE_KERNELS_AVX512
+  for (const auto& kernel : code_pages::kernels::Supported(DoubleByteCodePage::k936)) {
+    if (kernel.name == "avx512") scans.push_back(code_pages::kernels::UnreplacedAvx512936);
+  }
+#endif
+  return scans;
+}();
+
+// The start of code page 936 text found to have no replaced unit, by each
+// kernel and by UnreplacedStart936, against the count, on every kind of text
+// and length (a replacement near the end of a block or of the text included):
+// it has none, ends at a unit, and ends no more than 66 bytes before the first
+// replaced unit or the end of the text.
 TEST(CodePage936Differential, UnreplacedStartAsTheCountSays) {
+  const auto units_of = [](std::string_view part) {
+    std::u16string units(part.size(), u'\0');
+    units.resize(
+        code_pages::DecodeScalar(DoubleByteCodePage::k936, part, units.data(), units.size()));
+    return units;
+  };
   std::mt19937 random(9360);
   for (const Mix mix : kMixes) {
     for (std::size_t length = 0; length <= kMaxLength; ++length) {
@@ -313,28 +335,26 @@ TEST(CodePage936Differential, UnreplacedStartAsTheCountSays) {
           }
         }
         const std::string_view whole = text;
-        const std::size_t clean = code_pages::UnreplacedStart936(whole);
-        const auto where = [&] {
-          return "mix " + std::to_string(static_cast<int>(mix)) + " length " +
-                 std::to_string(length) + " clean " + std::to_string(clean);
-        };
-        ASSERT_LE(clean, text.size()) << where();
-        ASSERT_EQ(code_pages::CountReplaced(DoubleByteCodePage::k936, whole.substr(0, clean)).units,
-                  0u)
-            << where();
-        const auto units_of = [](std::string_view part) {
-          std::u16string units(part.size(), u'\0');
-          units.resize(
-              code_pages::DecodeScalar(DoubleByteCodePage::k936, part, units.data(), units.size()));
-          return units;
-        };
-        ASSERT_EQ(units_of(whole.substr(0, clean)) + units_of(whole.substr(clean)), units_of(whole))
-            << where();
-        ASSERT_TRUE(
-            text.size() - clean <= 66 ||
-            code_pages::CountReplaced(DoubleByteCodePage::k936, whole.substr(0, clean + 64)).units >
-                0)
-            << where();
+        std::vector<std::size_t> answers = {code_pages::UnreplacedStart936(whole)};
+        for (const UnreplacedScan scan : kUnreplacedScans) {
+          answers.push_back(scan(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+        }
+        for (const std::size_t clean : answers) {
+          const std::string where = "mix " + std::to_string(static_cast<int>(mix)) + " length " +
+                                    std::to_string(length) + " clean " + std::to_string(clean);
+          ASSERT_LE(clean, text.size()) << where;
+          ASSERT_EQ(
+              code_pages::CountReplaced(DoubleByteCodePage::k936, whole.substr(0, clean)).units, 0u)
+              << where;
+          ASSERT_EQ(units_of(whole.substr(0, clean)) + units_of(whole.substr(clean)),
+                    units_of(whole))
+              << where;
+          ASSERT_TRUE(
+              text.size() - clean <= 66 ||
+              code_pages::CountReplaced(DoubleByteCodePage::k936, whole.substr(0, clean + 64))
+                      .units > 0)
+              << where;
+        }
       }
     }
   }
