@@ -3,6 +3,7 @@
 // second byte of a pair follows from where its lead bytes are, by carries
 // (SecondBytes), so that each unit is looked up independently of the last.
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -60,8 +61,32 @@ inline unsigned PairAt(const unsigned char* in) {
   return pair;
 }
 
+// The lead bytes as one range once each byte is XORed with flip: code page
+// 932's 81-9F and E0-FC are A1-DC with flip 20, so that one range test finds
+// them. Flip 0 where the lead bytes are one range already.
+struct FlippedLeads {
+  unsigned flip;
+  LeadRange range;
+};
+
+template <typename CodePage>
+constexpr FlippedLeads FlipLeads() {
+  for (unsigned flip = 0; flip < 0x80; ++flip) {
+    unsigned first = 0x100, last = 0, count = 0;
+    for (unsigned byte = 0; byte < 0x100; ++byte) {
+      if (!IsLead<CodePage>(byte)) continue;
+      first = std::min(first, byte ^ flip);
+      last = std::max(last, byte ^ flip);
+      ++count;
+    }
+    if (last - first + 1 == count && first >= 0x80) return {flip, {first, last}};
+  }
+  throw "no flip makes the lead bytes one range";
+}
+
 template <typename CodePage>
 BlockMasks MasksOf(const unsigned char* in) {
+  constexpr FlippedLeads kLeads = FlipLeads<CodePage>();
   BlockMasks masks;
   std::uint64_t words[kBlock / 8];
   std::memcpy(words, in, kBlock);
@@ -74,14 +99,22 @@ BlockMasks MasksOf(const unsigned char* in) {
     masks.zeros = in[0] == 0 ? 1 : 0;
     return masks;
   }
+  // Text seldom holds 00: its bytes are gathered only where a word may have one
+  // (a byte below 01 after subtracting 01 from each: at worst too many words).
+  std::uint64_t may_have_zeros = 0;
   for (std::size_t w = 0; w < kBlock / 8; ++w) {
     std::uint64_t word = words[w];
     // Byte j of the block is byte j of the word from its low end.
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    const std::uint64_t leads =
-        InRange<CodePage::kLeads>(word) | InRange<CodePage::kMoreLeads>(word);
-    masks.leads |= Gather(leads) << (8 * w);
-    masks.zeros |= Gather(Zeros(word)) << (8 * w);
+    masks.leads |= Gather(InRange<kLeads.range>(word ^ kLeads.flip * kOnes)) << (8 * w);
+    may_have_zeros |= (word - kOnes) & ~word & kHighBits;
+  }
+  if (may_have_zeros != 0) {
+    for (std::size_t w = 0; w < kBlock / 8; ++w) {
+      std::uint64_t word = words[w];
+      if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+      masks.zeros |= Gather(Zeros(word)) << (8 * w);
+    }
   }
   return masks;
 }
