@@ -173,13 +173,13 @@ bool ReadsAsCodePage936(std::u16string_view units) { return ReadingOf(units) != 
 // Most GB18030 text is code page 936 text, which code page 936's kernel
 // decodes a piece at a time. Where code page 936 reads a piece otherwise (it
 // replaces a unit, as it does a four-byte code and a refused byte, or it gives
-// a unit GB18030 reads otherwise), the text is looked at first from there on:
-// the longest start that code page 936 decodes with nothing replaced goes to
-// its kernel, and the bytes where it would replace one are decoded GB18030's
-// own way; until two pieces in a row had nothing to replace.
+// a unit GB18030 reads otherwise), the piece's longest start that code page 936
+// decodes with nothing replaced is kept, and the bytes where it would replace
+// one are decoded GB18030's own way. Where such bytes come often, the text is
+// looked at first, until two pieces in a row had nothing to replace.
 Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
   constexpr std::size_t kPiece = std::size_t{16} << 10;
-  constexpr std::size_t kDirectly = 128;  // bytes, at least the scan's distance (66) and a code
+  constexpr std::size_t kDirectly = 72;  // bytes, at least the scan's distance (66) and a code
   constexpr int kCleanPiecesToTrust = 2;
   Gb18030Progress progress;
   int clean_pieces = kCleanPiecesToTrust;
@@ -204,6 +204,21 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
            (reading == Reading::kIfNotReplaced &&
             ReplacedUnits(DoubleByteCodePage::k936, ready, {put, decoded.written}) == 0))) {
         take(decoded);
+        continue;
+      }
+      // The units of the start with nothing replaced are right as they are.
+      const std::string_view clean = piece.substr(0, UnreplacedStart936(ready));
+      const std::size_t units = Decode(DoubleByteCodePage::k936, clean, nullptr, 0);
+      if (!clean.empty() && ReadingOf({put, units}) != Reading::kOther) {
+        take({clean.size(), units});
+        const Gb18030Progress step = DecodeDirectly(rest.substr(clean.size(), kDirectly),
+                                                    last && clean.size() + kDirectly >= rest.size(),
+                                                    output + progress.written);
+        progress.read += step.read;
+        progress.written += step.written;
+        progress.replaced += step.replaced;
+        // Bytes of its own again soon: look first from here on.
+        if (clean.size() < piece.size() / 2) clean_pieces = 0;
         continue;
       }
       clean_pieces = 0;
