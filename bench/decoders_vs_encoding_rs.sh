@@ -9,7 +9,8 @@
 # EncodeUtf8 (bench/decode_file) against encoding_rs's decode_to_utf16 and
 # decode_to_utf8 (bench/peers/encoding_rs, "encoding_rs_peer time"), the best of
 # about a second each, with a plain widening of the same bytes to 16 bits as the
-# speed of memory. As processes, the filter "quillmere-convert -f ENC -t FORM - -
+# speed of memory; and each kernel the CPU runs (QUILLMERE_KERNEL) into UTF-16LE,
+# against that widening. As processes, the filter "quillmere-convert -f ENC -t FORM - -
 # <FILE >/dev/null" against "encoding_rs_peer filter ENC FORM <FILE >/dev/null",
 # with hyperfine. The two sides take turns: ROUNDS rounds (default 2), the order
 # reversed in each, the best rate and the median time kept. Ratios are how many
@@ -145,6 +146,13 @@ done
 rm -f "$work"/*.out
 ((wrong == 0)) || { echo "our output is not iconv's: no timing" >&2; exit 1; }
 
+# The kernels this CPU runs (double_byte_kernels.cpp asks the same of it).
+kernels=(portable sse2)
+flags=$(grep -m1 '^flags' /proc/cpuinfo)
+[[ $flags == *" ssse3 "* ]] && kernels+=(ssse3)
+all_of() { for flag; do [[ $flags == *" $flag "* || $flags == *" $flag" ]] || return 1; done; }
+all_of avx512f avx512bw avx512vl avx512vbmi avx512_vbmi2 bmi1 bmi2 popcnt && kernels+=(avx512)
+
 for file in "${files[@]}"; do
   name=${file##*/}
   encoding=${name##*.}
@@ -166,6 +174,15 @@ for file in "${files[@]}"; do
         printf '%s\t%s %s\t%s\n' "$name" "$side" "$form" "$rate" >>"$work/rates"
       done
     done
+    # Every kernel this CPU runs, into UTF-16LE (QUILLMERE_KERNEL), for the
+    # double-byte code pages and GB18030, which is read by code page 936's.
+    if [[ $encoding != utf-8 ]]; then
+      for kernel in "${kernels[@]}"; do
+        rate=$(QUILLMERE_KERNEL=$kernel "$decode_file" "$encoding" utf-16le "$file")
+        printf '%s	kernel %s	%s
+' "$name" "$kernel" "$rate" >>"$work/rates"
+      done
+    fi
     commands=()
     for form in utf-16le utf-8; do
       for side in "${turns[@]}"; do
@@ -181,10 +198,11 @@ for file in "${files[@]}"; do
   done
 done
 
-python3 - "$work" "$machine" "$load" "${files[@]}" <<'EOF'
+python3 - "$work" "$machine" "$load" "${kernels[*]}" "${files[@]}" <<'EOF'
 import collections, glob, json, os, statistics, sys
 
-work, machine, load, files = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4:]
+work, machine, load, kernels, files = (sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4].split(),
+                                       sys.argv[5:])
 rates = collections.defaultdict(float)
 for line in open(os.path.join(work, "rates")):
     name, kind, rate = line.rstrip("\n").split("\t")
@@ -224,6 +242,23 @@ for path in files:
         ours, peer = rates[name, "ours " + form], rates[name, "peer " + form]
         row += [f"{ours:.0f}", f"{peer:.0f}", f"{ours / peer:.2f}"]
     row.append(f"{rates[name, 'widen']:.0f}")
+    print("| " + " | ".join(row) + " |")
+print()
+print("Each kernel into UTF-16LE (QUILLMERE_KERNEL), MB of input a second, and in brackets its"
+      " share of the widening's speed, the limit to approach.")
+print()
+print("| corpus | encoding | " + " | ".join(kernels) + " | widening |")
+print("|---|---|" + "--:|" * (len(kernels) + 1))
+for path in files:
+    name, stem, encoding, size, ascii = corpus(path)
+    if encoding == "utf-8":
+        continue
+    widen = rates[name, "widen"]
+    row = [stem, encoding]
+    for kernel in kernels:
+        rate = rates[name, "kernel " + kernel]
+        row.append(f"{rate:.0f} ({rate / widen:.2f})")
+    row.append(f"{widen:.0f}")
     print("| " + " | ".join(row) + " |")
 print()
 print("The filter as a process, `quillmere-convert -f ENC -t FORM - - <FILE >/dev/null` against"

@@ -245,15 +245,12 @@ std::size_t UnreplacedAvx512936(const unsigned char* in, std::size_t length) {
       continue;
     }
     const __m512i next = Load64(in + i + 1);
-    const std::uint64_t leads = LeadMask<CodePage>(bytes);
-    // 40-7E and 80-FE: every pair of such a trail byte maps in code page 936.
     const std::uint64_t trail =
         InRangeMask<LeadRange{0x40, 0x7E}>(next) | InRangeMask<LeadRange{0x80, 0xFE}>(next);
-    const std::uint64_t starts = PairStarts(leads & _mm512_test_epi8_mask(next, next) & ~carry);
-    const std::uint64_t unit_starts = ~(starts << 1 | carry);
-    const std::uint64_t lone_leads = leads & unit_starts & ~starts;  // before 00
-    if ((lone_leads | (starts & ~trail)) != 0) return i + carry;
-    carry = starts >> 63;
+    if (HasReplaced936(LeadMask<CodePage>(bytes), _mm512_test_epi8_mask(next, next), trail,
+                       carry)) {
+      return i + carry;
+    }
     i += kBlock;
   }
   return i + carry;

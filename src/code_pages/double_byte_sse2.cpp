@@ -85,16 +85,11 @@ std::size_t UnreplacedSse2936(const unsigned char* in, std::size_t length) {
     const auto mask_of = [&](auto test) { return Mask(test(0), test(1), test(2), test(3)); };
     const std::uint64_t leads = mask_of([&](int k) { return Leads<CodePage>(bytes[k]); });
     const std::uint64_t next_zero = mask_of([&](int k) { return _mm_cmpeq_epi8(next[k], zero); });
-    // 40-7E and 80-FE: every pair of such a trail byte maps in code page 936.
     const std::uint64_t trail = mask_of([&](int k) {
       return _mm_or_si128(InRange<LeadRange{0x40, 0x7E}>(next[k]),
                           InRange<LeadRange{0x80, 0xFE}>(next[k]));
     });
-    const std::uint64_t starts = PairStarts(leads & ~next_zero & ~carry);
-    const std::uint64_t unit_starts = ~(starts << 1 | carry);
-    const std::uint64_t lone_leads = leads & unit_starts & ~starts;  // before 00
-    if ((lone_leads | (starts & ~trail)) != 0) return i + carry;
-    carry = starts >> 63;
+    if (HasReplaced936(leads, ~next_zero, trail, carry)) return i + carry;
     i += kBlock;
   }
   return i + carry;
