@@ -99,10 +99,13 @@ if $have_cli; then
   page=$(man -w quillmere-convert) || fail "man -w finds no page for quillmere-convert"
   pass "man -w quillmere-convert: $page"
   # Its messages: English by default, the installed catalog's Chinese by locale.
-  usage=$(quillmere-convert --help | head -n 1)
-  [[ $usage == "Usage: quillmere-convert "* ]] || fail "quillmere-convert's help begins: $usage"
-  usage=$(LANGUAGE=zh_CN LC_ALL=C.UTF-8 quillmere-convert --help | head -n 1)
-  [[ $usage == "用法: quillmere-convert "* ]] || fail "in zh_CN its help begins: $usage"
+  # The whole help, not a pipe into head: head would leave before the help's
+  # last write, which then ends the command with 141 (pipefail fails on it).
+  help=$(quillmere-convert --help) || fail "quillmere-convert --help exited with $?"
+  [[ $help == "Usage: quillmere-convert "* ]] || fail "quillmere-convert's help begins: ${help%%$'\n'*}"
+  help=$(LANGUAGE=zh_CN LC_ALL=C.UTF-8 quillmere-convert --help) ||
+    fail "quillmere-convert --help in zh_CN exited with $?"
+  [[ $help == "用法: quillmere-convert "* ]] || fail "in zh_CN its help begins: ${help%%$'\n'*}"
   pass "quillmere-convert speaks English, and Chinese under zh_CN"
 fi
 page=$(man -w quillmere) || fail "man -w finds no page for quillmere"
