@@ -56,7 +56,7 @@ Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text);
 // CountReplaced(code_page, text).units, told far faster from units, what text
 // decodes to: every replaced unit is the default unit (DefaultUnit), and the
 // others that are come from the text's own "?" (or in code page 932 its pair
-// 81 45), which are found where the units hold more than a few.
+// 81 45), which are looked for only where the units hold a default unit.
 std::size_t ReplacedUnits(DoubleByteCodePage code_page, std::string_view text,
                           std::u16string_view units);
 

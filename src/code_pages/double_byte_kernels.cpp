@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "code_pages/double_byte_table.h"
+#include "code_pages/kernel_target.h"
 
 namespace code_pages::kernels {
 namespace {
@@ -21,10 +22,7 @@ std::vector<Kernel> FindSupported() {
   }
 #endif
 #if QUILLMERE_KERNELS_AVX512
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-      __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-      __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt")) {
+  if (RunsAvx512()) {
     kernels.push_back({"avx512", FillAvx512<CodePage>, CountAvx512<CodePage>});
   }
 #endif

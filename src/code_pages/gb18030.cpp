@@ -191,6 +191,11 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
       progress.read += decoded.read;
       progress.written += decoded.written;
     };
+    const auto take_own = [&](const Gb18030Progress& step) {
+      progress.read += step.read;
+      progress.written += step.written;
+      progress.replaced += step.replaced;
+    };
     if (clean_pieces >= kCleanPiecesToTrust) {
       const std::string_view ready = piece.substr(
           0, last && piece.size() == rest.size() ? piece.size()
@@ -214,9 +219,7 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
         const Gb18030Progress step = DecodeDirectly(rest.substr(clean.size(), kDirectly),
                                                     last && clean.size() + kDirectly >= rest.size(),
                                                     output + progress.written);
-        progress.read += step.read;
-        progress.written += step.written;
-        progress.replaced += step.replaced;
+        take_own(step);
         // Bytes of its own again soon: look first from here on.
         if (clean.size() < piece.size() / 2) clean_pieces = 0;
         continue;
@@ -238,9 +241,7 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
     const Gb18030Progress step =
         DecodeDirectly(directly, last && directly.size() == rest.size(), put);
     if (step.read == 0) break;  // a code the end of text cuts off
-    progress.read += step.read;
-    progress.written += step.written;
-    progress.replaced += step.replaced;
+    take_own(step);
   }
   return progress;
 }

@@ -23,9 +23,8 @@ struct Decoded {
 // Decodes text, which begins at a character, into output, which has room for
 // text.size() units. When last is false, a character that the end of text cuts
 // off is left unread (at most 3 bytes), to begin the next block. With
-// count_replaced false, a code page's replaced units are not counted (0): for a
-// double-byte code page whose text holds its default character as text ("?"),
-// counting them means walking the block a second time.
+// count_replaced false, a double-byte code page's replaced units are not
+// counted (0), which saves a pass over the units.
 Decoded DecodeText(Encoding encoding, std::string_view text, bool last, char16_t* output,
                    bool count_replaced = true);
 

@@ -10,6 +10,7 @@
 #endif
 
 #include "code_pages/ascii_run.h"
+#include "code_pages/kernel_target.h"
 #include "code_pages/utf16_units.h"
 #include "code_pages/utf8_reader_avx512.h"
 #include "code_pages/utf8_writer_x86.h"
@@ -102,7 +103,7 @@ UnicodeProgress DecodeUtf8(std::string_view text, bool last, char16_t* output) {
   UnicodeProgress progress;
   while (progress.read < length) {
 #if QUILLMERE_UTF8_READER_AVX512
-    if (HasUtf8ReaderAvx512()) {
+    if (RunsAvx512()) {
       const Utf8Read fast =
           ReadUtf8Avx512(in + progress.read, length - progress.read, output + progress.written);
       progress.read += fast.read;
@@ -125,7 +126,7 @@ std::size_t ValidUtf8Length(std::string_view text) {
   std::size_t i = 0;
   while (i < length) {
 #if QUILLMERE_UTF8_READER_AVX512
-    if (HasUtf8ReaderAvx512()) i += ValidUtf8Avx512(in + i, length - i);
+    if (RunsAvx512()) i += ValidUtf8Avx512(in + i, length - i);
 #endif
     // The plain way for a while, as in DecodeUtf8.
     const std::size_t plain_until = std::min(length, i + 64);
@@ -222,7 +223,7 @@ std::size_t EncodeUtf8(const char16_t* units, std::size_t count, char* output) {
     // surrogate.
 #if QUILLMERE_UTF8_WRITER_X86
 #if defined(__x86_64__)
-    if (HasUtf8WriterAvx512()) {
+    if (RunsAvx512()) {
       const Utf8Written written = WriteUtf8Avx512(units + i, count - i, out + put);
       i += written.used;
       put += written.put;

@@ -13,30 +13,15 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "code_pages/kernel_target.h"
 
 namespace code_pages {
 
-bool HasUtf8ReaderAvx512() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") &&
-           __builtin_cpu_supports("popcnt");
-  }();
-  return has;
-}
-
-QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's headers begin some of these intrinsics from an undefined register
-// (__m512i __Y = __Y), which -Wmaybe-uninitialized takes for a read of one.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
+QUILLMERE_UNDEFINED_REGISTERS_BEGIN
 
 namespace {
 
@@ -136,8 +121,8 @@ constexpr Before MakeBefore() {
 
 constexpr Before kBefore = MakeBefore();
 
-inline __m512i Nibbles(__m512i bytes, int shift) {
-  return _mm512_and_si512(_mm512_srli_epi16(bytes, shift), _mm512_set1_epi8(0x0F));
+inline __m512i HighNibbles(__m512i bytes) {
+  return _mm512_and_si512(_mm512_srli_epi16(bytes, 4), _mm512_set1_epi8(0x0F));
 }
 
 // The bytes before each of a block's bytes, by one, two and three: loaded, or
@@ -163,12 +148,12 @@ inline Previous PreviousOf(const unsigned char* text, std::size_t at, __m512i by
 // checked with the next block.
 inline bool ValidBlock(__m512i bytes, const Previous& previous) {
   const __m512i first_high =
-      _mm512_shuffle_epi8(_mm512_load_si512(kLookups.first_high), Nibbles(previous.one, 4));
+      _mm512_shuffle_epi8(_mm512_load_si512(kLookups.first_high), HighNibbles(previous.one));
   const __m512i first_low =
       _mm512_shuffle_epi8(_mm512_load_si512(kLookups.first_low),
                           _mm512_and_si512(previous.one, _mm512_set1_epi8(0x0F)));
   const __m512i second_high =
-      _mm512_shuffle_epi8(_mm512_load_si512(kLookups.second_high), Nibbles(bytes, 4));
+      _mm512_shuffle_epi8(_mm512_load_si512(kLookups.second_high), HighNibbles(bytes));
   const __m512i wrong = _mm512_ternarylogic_epi32(first_high, first_low, second_high, 0x80);
   // A third or fourth byte must be a continuation byte, as kTwoContinuations has it.
   const std::uint64_t must_continue =
@@ -259,16 +244,14 @@ Utf8Read ReadUtf8Avx512(const unsigned char* text, std::size_t length, char16_t*
                                                Widen(_mm512_extracti64x4_epi64(thirds, 1))));
     k += static_cast<std::size_t>(_mm_popcnt_u64(starts));
     // The block's last character is read only once the next block is checked.
-    const unsigned last = 63 - static_cast<unsigned>(_lzcnt_u64(starts));
+    const auto last = static_cast<unsigned>(std::bit_width(starts)) - 1;
     checked =
         last + CharacterSize(text[i + last]) > 64 ? Utf8Read{i + last, k - 1} : Utf8Read{i + 64, k};
   }
   return checked;
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+QUILLMERE_UNDEFINED_REGISTERS_END
 QUILLMERE_TARGET_END
 
 }  // namespace code_pages

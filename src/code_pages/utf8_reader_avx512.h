@@ -1,5 +1,6 @@
-// UTF-8 checked and read 64 bytes at a time with AVX-512, for DecodeUtf8 and
-// ValidUtf8Length (unicode_forms.h). Internal to src/code_pages and its tests.
+// UTF-8 checked and read 64 bytes at a time with AVX-512, where RunsAvx512()
+// (kernel_target.h) says the CPU can, for DecodeUtf8 and ValidUtf8Length
+// (unicode_forms.h). Internal to src/code_pages and its tests.
 #pragma once
 
 #include <cstddef>
@@ -12,10 +13,6 @@
 
 #if QUILLMERE_UTF8_READER_AVX512
 namespace code_pages {
-
-// Whether this CPU runs the functions below (AVX-512 F, BW, VL, VBMI, VBMI2,
-// BMI2 and POPCNT).
-bool HasUtf8ReaderAvx512();
 
 struct Utf8Read {
   std::size_t read = 0;     // bytes taken: whole, valid characters

@@ -110,23 +110,8 @@ Utf8Written WriteUtf8Sse41(const char16_t* units, std::size_t count, unsigned ch
 QUILLMERE_TARGET_END
 
 #if defined(__x86_64__)
-bool HasUtf8WriterAvx512() {
-  static const bool has = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
-           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
-  }();
-  return has;
-}
-
 QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")
-#if defined(__GNUC__) && !defined(__clang__)
-// GCC 12's headers begin some of these intrinsics from an undefined register
-// (__m512i __Y = __Y), which -Wmaybe-uninitialized takes for a read of one.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#endif
+QUILLMERE_UNDEFINED_REGISTERS_BEGIN
 
 Utf8Written WriteUtf8Avx512(const char16_t* units, std::size_t count, unsigned char* out) {
   const __m256i beyond_ascii = _mm256_set1_epi16(static_cast<short>(0xFF80));
@@ -167,9 +152,7 @@ Utf8Written WriteUtf8Avx512(const char16_t* units, std::size_t count, unsigned c
   return {i, put};
 }
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+QUILLMERE_UNDEFINED_REGISTERS_END
 QUILLMERE_TARGET_END
 #endif
 

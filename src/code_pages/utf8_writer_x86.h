@@ -30,8 +30,8 @@ Utf8Written WriteUtf8Sse41(const char16_t* units, std::size_t count, unsigned ch
 
 #if defined(__x86_64__)
 // The same sixteen at a time, until fewer than 21 units are left, with AVX-512
-// (F, BW, VL, VBMI2) and BMI2; up to 64 bytes past the last written may change.
-bool HasUtf8WriterAvx512();
+// where RunsAvx512() (kernel_target.h) says so; up to 64 bytes past the last
+// written may change.
 Utf8Written WriteUtf8Avx512(const char16_t* units, std::size_t count, unsigned char* out);
 #endif
 
