@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include "cli_support.h"
 #include "support/temp_dir.h"
@@ -76,11 +77,18 @@ TEST(Filter, PairsSplitBetweenReads) {
 
 // The peak resident memory of the filter on text through a pipe, in KiB. GNU
 // time measures it: it starts the program from a small process of its own,
-// whose peak is not that of this test.
+// whose peak is not that of this test. Under AddressSanitizer, the frames it
+// keeps off the stack (to catch a use after return) are touched one by one as
+// calls go on, up to a bound of megabytes: the peak is measured without them.
 long FilterPeakKib(const std::string& text) {
   test::TempDir dir;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asan_options = "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                                   ":detect_stack_use_after_return=0";
   const Finished run = test::RunProgram(
-      "/usr/bin/time", {"-f", "%M", "-o", dir / "peak", test::ConvertProgram(), "-", "-"}, text);
+      "/usr/bin/time",
+      {"-f", "%M", "-o", dir / "peak", "env", asan_options, test::ConvertProgram(), "-", "-"},
+      text);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.out == test::IconvConverted(text)) << "the output differs from iconv's";
   return std::stol(test::ReadFile(dir / "peak"));
