@@ -210,8 +210,12 @@ DecodeProgress DecodeSome(DoubleByteCodePage code_page, std::string_view text, c
 std::size_t Decodable(DoubleByteCodePage code_page, std::string_view text) {
   return WithRules(code_page, [&](auto rules) -> std::size_t {
     using CodePage = decltype(rules);
+#if QUILLMERE_KERNELS_X86
+    const std::size_t run = kernels::LeadRunSse2<CodePage>(Bytes(text), text.size());
+#else
     std::size_t run = 0;
     while (run < text.size() && IsLead<CodePage>(Bytes(text)[text.size() - 1 - run])) ++run;
+#endif
     return run % 2 == 1 ? text.size() - 1 : text.size();
   });
 }

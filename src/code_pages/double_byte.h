@@ -61,8 +61,8 @@ std::size_t ReplacedUnits(DoubleByteCodePage code_page, std::string_view text,
                           std::u16string_view units);
 
 // A start of code page 936 text (which begins at a unit) that decodes with
-// nothing replaced, found fast: whole units, ending at most 66 bytes before the
-// first unit replaced or the end of text; 0 where no kernel finds it.
+// nothing replaced, found fast: whole units, ending at the first unit replaced
+// or at most 66 bytes before the end of text; 0 where no kernel finds it.
 std::size_t UnreplacedStart936(std::string_view text);
 
 // The unit that stands for what does not map: U+30FB for 932, U+003F for the others.

@@ -16,6 +16,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -247,9 +248,10 @@ std::size_t UnreplacedAvx512936(const unsigned char* in, std::size_t length) {
     const __m512i next = Load64(in + i + 1);
     const std::uint64_t trail =
         InRangeMask<LeadRange{0x40, 0x7E}>(next) | InRangeMask<LeadRange{0x80, 0xFE}>(next);
-    if (HasReplaced936(LeadMask<CodePage>(bytes), _mm512_test_epi8_mask(next, next), trail,
-                       carry)) {
-      return i + carry;
+    if (const std::uint64_t replaced =
+            Replaced936(LeadMask<CodePage>(bytes), _mm512_test_epi8_mask(next, next), trail, carry);
+        replaced != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(replaced));
     }
     i += kBlock;
   }

@@ -78,10 +78,14 @@ std::size_t CountSse2(const unsigned char* in, std::size_t length);
 
 // How many bytes of code page 936 text (from the start of a unit) are whole
 // units none of which stands for no character, found 64 bytes at a time: up to
-// the start of the 64-byte block that has such a unit (a pair whose second byte
-// cannot follow a lead byte, as every other pair maps, or a lead byte alone),
-// or to where fewer than 66 bytes are left.
+// the first such unit (a pair whose second byte cannot follow a lead byte, as
+// every other pair maps, or a lead byte alone), or to where fewer than 66 bytes
+// are left.
 std::size_t UnreplacedSse2936(const unsigned char* in, std::size_t length);
+
+// The number of lead bytes the text ends with, 16 bytes at a time.
+template <typename CodePage>
+std::size_t LeadRunSse2(const unsigned char* in, std::size_t length);
 
 // Up to 512 bytes at a time, with SSSE3's byte shuffle.
 template <typename CodePage>

@@ -7,6 +7,7 @@
 
 #include <emmintrin.h>
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -89,7 +90,10 @@ std::size_t UnreplacedSse2936(const unsigned char* in, std::size_t length) {
       return _mm_or_si128(InRange<LeadRange{0x40, 0x7E}>(next[k]),
                           InRange<LeadRange{0x80, 0xFE}>(next[k]));
     });
-    if (HasReplaced936(leads, ~next_zero, trail, carry)) return i + carry;
+    if (const std::uint64_t replaced = Replaced936(leads, ~next_zero, trail, carry);
+        replaced != 0) {
+      return i + static_cast<std::size_t>(std::countr_zero(replaced));
+    }
     i += kBlock;
   }
   return i + carry;
@@ -106,10 +110,23 @@ std::size_t CountSse2(const unsigned char* in, std::size_t length) {
   return CountBlocks<CodePage, Counted<CodePage>>(in, length);
 }
 
+template <typename CodePage>
+std::size_t LeadRunSse2(const unsigned char* in, std::size_t length) {
+  std::size_t run = 0;
+  for (; length - run >= 16; run += 16) {
+    const auto leads =
+        static_cast<unsigned>(_mm_movemask_epi8(Leads<CodePage>(Load(in + length - run - 16))));
+    if (leads != 0xFFFF) return run + static_cast<std::size_t>(std::countl_one(leads << 16));
+  }
+  while (run < length && IsLead<CodePage>(in[length - 1 - run])) ++run;
+  return run;
+}
+
 #define QUILLMERE_INSTANTIATE(CodePage)                                                    \
   template DecodeProgress FillSse2<CodePage>(const unsigned char*, std::size_t, char16_t*, \
                                              std::size_t);                                 \
-  template std::size_t CountSse2<CodePage>(const unsigned char*, std::size_t);
+  template std::size_t CountSse2<CodePage>(const unsigned char*, std::size_t);             \
+  template std::size_t LeadRunSse2<CodePage>(const unsigned char*, std::size_t);
 QUILLMERE_EACH_DOUBLE_BYTE_CODE_PAGE(QUILLMERE_INSTANTIATE)
 #undef QUILLMERE_INSTANTIATE
 

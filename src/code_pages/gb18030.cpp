@@ -4,13 +4,16 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "code_pages/ascii_run.h"
 #include "code_pages/double_byte.h"
 #include "code_pages/gb18030_rules.h"
+#include "code_pages/kernel_target.h"
 #include "code_pages/utf16_units.h"
 
 namespace code_pages {
@@ -131,7 +134,14 @@ enum class Reading {
   kOther,          // otherwise
 };
 
+#if defined(__x86_64__)
+Reading ReadingOfAvx512(std::u16string_view units);
+#endif
+
 Reading ReadingOf(std::u16string_view units) {
+#if defined(__x86_64__)
+  if (RunsAvx512()) return ReadingOfAvx512(units);
+#endif
   const auto differs = [](char16_t unit) {
     return (unit >= 0xE000 && unit <= 0xF8FF) || unit == 0x20AC;
   };
@@ -166,6 +176,46 @@ Reading ReadingOf(std::u16string_view units) {
   return question ? Reading::kIfNotReplaced : Reading::kSame;
 }
 
+#if defined(__x86_64__)
+QUILLMERE_TARGET_BEGIN("avx512f,avx512bw")
+QUILLMERE_UNDEFINED_REGISTERS_BEGIN
+
+// The units of 32 that GB18030 reads otherwise (ReadingOf).
+__mmask32 DifferAvx512(__m512i units) {
+  const __m512i moved = _mm512_sub_epi16(units, _mm512_set1_epi16(static_cast<short>(0xE000)));
+  return _mm512_cmplt_epu16_mask(moved, _mm512_set1_epi16(0x1900)) |
+         _mm512_cmpeq_epi16_mask(units, _mm512_set1_epi16(0x20AC));
+}
+
+// ReadingOf with AVX-512: 32 units to a register, the last ones masked.
+Reading ReadingOfAvx512(std::u16string_view units) {
+  const __m512i default_unit = _mm512_set1_epi16(u'?');
+  const char16_t* p = units.data();
+  std::size_t left = units.size();
+  __mmask32 questions = 0;
+  for (; left >= 64; p += 64, left -= 64) {
+    const __m512i low = _mm512_loadu_si512(p);
+    const __m512i high = _mm512_loadu_si512(p + 32);
+    if ((DifferAvx512(low) | DifferAvx512(high)) != 0) return Reading::kOther;
+    questions |=
+        _mm512_cmpeq_epi16_mask(low, default_unit) | _mm512_cmpeq_epi16_mask(high, default_unit);
+  }
+  while (left > 0) {
+    const std::size_t some = std::min<std::size_t>(left, 32);
+    const __mmask32 in = some == 32 ? ~__mmask32{0} : (__mmask32{1} << some) - 1;
+    const __m512i last = _mm512_maskz_loadu_epi16(in, p);
+    if ((DifferAvx512(last) & in) != 0) return Reading::kOther;
+    questions |= _mm512_mask_cmpeq_epi16_mask(in, last, default_unit);
+    p += some;
+    left -= some;
+  }
+  return questions != 0 ? Reading::kIfNotReplaced : Reading::kSame;
+}
+
+QUILLMERE_UNDEFINED_REGISTERS_END
+QUILLMERE_TARGET_END
+#endif
+
 }  // namespace
 
 bool ReadsAsCodePage936(std::u16string_view units) { return ReadingOf(units) != Reading::kOther; }
@@ -174,12 +224,14 @@ bool ReadsAsCodePage936(std::u16string_view units) { return ReadingOf(units) != 
 // decodes a piece at a time. Where code page 936 reads a piece otherwise (it
 // replaces a unit, as it does a four-byte code and a refused byte, or it gives
 // a unit GB18030 reads otherwise), the piece's longest start that code page 936
-// decodes with nothing replaced is kept, and the bytes where it would replace
-// one are decoded GB18030's own way. Where such bytes come often, the text is
+// decodes with nothing replaced is kept, and the code where it would replace
+// one is decoded GB18030's own way. Where such codes come often, the text is
 // looked at first, until two pieces in a row had nothing to replace.
 Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
-  constexpr std::size_t kPiece = std::size_t{16} << 10;
-  constexpr std::size_t kDirectly = 72;  // bytes, at least the scan's distance (66) and a code
+  constexpr std::size_t kPiece = std::size_t{8} << 10;
+  constexpr std::size_t kCode = 4;        // bytes of the longest code
+  constexpr std::size_t kScanReach = 66;  // how far before its text's end the scan may stop
+  constexpr std::size_t kDirectly = kScanReach + kCode;
   constexpr int kCleanPiecesToTrust = 2;
   Gb18030Progress progress;
   int clean_pieces = kCleanPiecesToTrust;
@@ -191,18 +243,32 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
       progress.read += decoded.read;
       progress.written += decoded.written;
     };
-    const auto take_own = [&](const Gb18030Progress& step) {
+    // GB18030's own way, from where the text is, at most length bytes.
+    const auto take_own = [&](std::size_t length) {
+      const std::string_view part = text.substr(progress.read, length);
+      const Gb18030Progress step = DecodeDirectly(
+          part, last && progress.read + part.size() == text.size(), output + progress.written);
       progress.read += step.read;
       progress.written += step.written;
       progress.replaced += step.replaced;
+      return step.read;
+    };
+    // The scan of a text of length bytes that found clean bytes stopped at a
+    // unit to replace, unless it came near the text's end.
+    const auto own_length = [&](std::size_t clean, std::size_t length) {
+      return clean + kScanReach < length ? kCode : kDirectly;
     };
     if (clean_pieces >= kCleanPiecesToTrust) {
-      const std::string_view ready = piece.substr(
-          0, last && piece.size() == rest.size() ? piece.size()
-                                                 : Decodable(DoubleByteCodePage::k936, piece));
+      // kPiece units, which never split a pair. Text of fewer units, which has
+      // fewer than twice as many bytes, is all read: all but a lead byte at its
+      // end whose trail byte may follow.
+      const std::string_view end = rest.substr(0, last || rest.size() > 2 * kPiece + 1
+                                                      ? rest.size()
+                                                      : Decodable(DoubleByteCodePage::k936, rest));
       const DecodeProgress decoded =
-          ready.empty() ? DecodeProgress{0, 0}
-                        : DecodeSome(DoubleByteCodePage::k936, ready, put, ready.size());
+          end.empty() ? DecodeProgress{0, 0}
+                      : DecodeSome(DoubleByteCodePage::k936, end, put, kPiece / 2);
+      const std::string_view ready = end.substr(0, decoded.read);
       const Reading reading = ReadingOf({put, decoded.written});
       if (!ready.empty() &&
           (reading == Reading::kSame ||
@@ -212,36 +278,35 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
         continue;
       }
       // The units of the start with nothing replaced are right as they are.
-      const std::string_view clean = piece.substr(0, UnreplacedStart936(ready));
+      const std::string_view clean = ready.substr(0, UnreplacedStart936(ready));
       const std::size_t units = Decode(DoubleByteCodePage::k936, clean, nullptr, 0);
       if (!clean.empty() && ReadingOf({put, units}) != Reading::kOther) {
         take({clean.size(), units});
-        const Gb18030Progress step = DecodeDirectly(rest.substr(clean.size(), kDirectly),
-                                                    last && clean.size() + kDirectly >= rest.size(),
-                                                    output + progress.written);
-        take_own(step);
-        // Bytes of its own again soon: look first from here on.
-        if (clean.size() < piece.size() / 2) clean_pieces = 0;
+        take_own(own_length(clean.size(), ready.size()));
+        // Codes of its own again soon: look first from here on.
+        if (clean.size() < ready.size() / 2) clean_pieces = 0;
         continue;
       }
       clean_pieces = 0;
     }
-    std::string_view directly = rest.substr(0, kDirectly);
+    std::size_t directly = kDirectly;
     if (const std::size_t clean = UnreplacedStart936(piece); clean > 0) {
-      const std::string_view ready = rest.substr(0, clean);
-      const DecodeProgress decoded = DecodeSome(DoubleByteCodePage::k936, ready, put, clean);
+      const DecodeProgress decoded =
+          DecodeSome(DoubleByteCodePage::k936, rest.substr(0, clean), put, clean);
       if (ReadingOf({put, decoded.written}) != Reading::kOther) {
         take(decoded);
-        // A piece it passed whole (but for the scan's last bytes) had nothing to replace.
-        clean_pieces = clean + kDirectly >= piece.size() ? clean_pieces + 1 : 0;
-        continue;
+        if (clean + kScanReach >= piece.size()) {
+          // It passed the piece whole (but for the scan's last bytes).
+          ++clean_pieces;
+          continue;
+        }
+        clean_pieces = 0;
+        directly = kCode;
+      } else {
+        directly = clean;
       }
-      directly = ready;
     }
-    const Gb18030Progress step =
-        DecodeDirectly(directly, last && directly.size() == rest.size(), put);
-    if (step.read == 0) break;  // a code the end of text cuts off
-    take_own(step);
+    if (take_own(directly) == 0) break;  // a code the end of text cuts off
   }
   return progress;
 }

@@ -282,6 +282,36 @@ TEST_P(Differential, LongTextsInPieces) {
   }
 }
 
+// Where a text can be cut before more of it comes: at a unit, leaving out only a
+// lead byte at the end that the next byte may pair with ("A" here, which ends a
+// pair in every code page), after runs of lead bytes of every length, which
+// only their parity pairs up.
+TEST_P(Differential, DecodableEndsAtAUnit) {
+  const DoubleByteCodePage code_page = GetParam();
+  const auto units_of = [&](std::string_view part) {
+    std::u16string units(part.size(), u'\0');
+    units.resize(code_pages::DecodeScalar(code_page, part, units.data(), units.size()));
+    return units;
+  };
+  std::mt19937 random(4096);
+  for (const Mix mix : kMixes) {
+    for (std::size_t length = 0; length <= 80; ++length) {
+      for (std::size_t leads = 0; leads <= 40; leads += 1 + length % 3) {
+        std::string text = RandomText(mix, length, random);
+        for (std::size_t n = 0; n < leads; ++n) text += static_cast<char>(0x81 + random() % 0x7E);
+        const std::size_t ready = code_pages::Decodable(code_page, text);
+        SCOPED_TRACE(::testing::Message() << "mix " << static_cast<int>(mix) << " length "
+                                          << text.size() << " ready " << ready);
+        ASSERT_TRUE(ready == text.size() || ready + 1 == text.size());
+        const std::string_view whole = text;
+        EXPECT_EQ(
+            units_of(whole.substr(0, ready)) + units_of(std::string(whole.substr(ready)) + "A"),
+            units_of(text + "A"));
+      }
+    }
+  }
+}
+
 std::string CodePageName(const ::testing::TestParamInfo<DoubleByteCodePage>& info) {
   constexpr const char* kNames[] = {"Cp932", "Cp936", "Cp949", "Cp950"};
   return kNames[static_cast<int>(info.param)];
@@ -310,8 +340,8 @@ const std::vector<UnreplacedScan> kUnreplacedScans = [] {
 // The start of code page 936 text found to have no replaced unit, by each
 // kernel and by UnreplacedStart936, against the count, on every kind of text
 // and length (a replacement near the end of a block or of the text included):
-// it has none, ends at a unit, and ends no more than 66 bytes before the first
-// replaced unit or the end of the text.
+// it has none, ends at a unit, and ends at the first replaced unit or no more
+// than 66 bytes before the end of the text.
 TEST(CodePage936Differential, UnreplacedStartAsTheCountSays) {
   const auto units_of = [](std::string_view part) {
     std::u16string units(part.size(), u'\0');
@@ -349,10 +379,9 @@ TEST(CodePage936Differential, UnreplacedStartAsTheCountSays) {
           ASSERT_EQ(units_of(whole.substr(0, clean)) + units_of(whole.substr(clean)),
                     units_of(whole))
               << where;
-          ASSERT_TRUE(
-              text.size() - clean <= 66 ||
-              code_pages::CountReplaced(DoubleByteCodePage::k936, whole.substr(0, clean + 64))
-                      .units > 0)
+          // The unit there is replaced: the default unit, not from a "?" of the text.
+          ASSERT_TRUE(text.size() - clean <= 66 ||
+                      (units_of(whole.substr(clean))[0] == u'?' && text[clean] != '?'))
               << where;
         }
       }

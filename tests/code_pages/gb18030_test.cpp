@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "code_pages/gb18030.h"
@@ -337,6 +338,26 @@ TEST(Gb18030, ReadsAsCodePage936WhereItSaysSo) {
     }
   }
   EXPECT_GT(same, 20000u);  // most two-byte codes
+}
+
+// The units where GB18030 reads otherwise (the private use area and U+20AC),
+// and those beside them, alone at every place of units of every length up to
+// three vectors and a part.
+TEST(Gb18030, ReadsAsCodePage936UnitByUnit) {
+  constexpr std::pair<char16_t, bool> kUnits[] = {{0xE000, false}, {0xF8FF, false}, {0x20AC, false},
+                                                  {0xDFFF, true},  {0xF900, true},  {0x20AB, true},
+                                                  {0x20AD, true},  {u'?', true}};
+  for (std::size_t length = 1; length <= 100; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const auto& [unit, same] : kUnits) {
+        std::u16string units(length, u'\x4E2D');
+        units[at] = unit;
+        ASSERT_EQ(code_pages::ReadsAsCodePage936(units), same)
+            << "U+" << std::hex << static_cast<unsigned>(unit) << " at " << std::dec << at << " of "
+            << length;
+      }
+    }
+  }
 }
 
 }  // namespace
