@@ -2,13 +2,16 @@
 
 #include <bit>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "code_pages/double_byte_kernels.h"
 #include "code_pages/double_byte_table.h"
 #include "code_pages/gb18030_rules.h"
+#include "code_pages/kernel_target.h"
 
 namespace code_pages {
 namespace {
@@ -149,7 +152,14 @@ std::size_t OwnDefaults(const unsigned char* in, std::size_t length) {
 }
 
 // How many of units are unit: none, most often, found 32 at a time.
+#if defined(__x86_64__)
+std::size_t CountUnitAvx512(std::u16string_view units, char16_t unit);
+#endif
+
 std::size_t CountUnit(std::u16string_view units, char16_t unit) {
+#if defined(__x86_64__)
+  if (RunsAvx512()) return CountUnitAvx512(units, unit);
+#endif
   std::size_t count = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
@@ -173,6 +183,38 @@ std::size_t CountUnit(std::u16string_view units, char16_t unit) {
   for (; i < units.size(); ++i) count += units[i] == unit;
   return count;
 }
+
+#if defined(__x86_64__)
+QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,popcnt")
+QUILLMERE_UNDEFINED_REGISTERS_BEGIN
+
+// CountUnit with AVX-512: 32 units to a register, the last ones masked.
+std::size_t CountUnitAvx512(std::u16string_view units, char16_t unit) {
+  const __m512i wanted = _mm512_set1_epi16(static_cast<short>(unit));
+  const char16_t* p = units.data();
+  std::size_t left = units.size();
+  std::size_t count = 0;
+  for (; left >= 64; p += 64, left -= 64) {
+    const __mmask32 low = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(p), wanted);
+    const __mmask32 high = _mm512_cmpeq_epi16_mask(_mm512_loadu_si512(p + 32), wanted);
+    if ((low | high) != 0) {
+      count += static_cast<std::size_t>(_mm_popcnt_u32(low) + _mm_popcnt_u32(high));
+    }
+  }
+  while (left > 0) {
+    const std::size_t some = left < 32 ? left : 32;
+    const __mmask32 in = some == 32 ? ~__mmask32{0} : (__mmask32{1} << some) - 1;
+    count += static_cast<std::size_t>(
+        _mm_popcnt_u32(_mm512_mask_cmpeq_epi16_mask(in, _mm512_maskz_loadu_epi16(in, p), wanted)));
+    p += some;
+    left -= some;
+  }
+  return count;
+}
+
+QUILLMERE_UNDEFINED_REGISTERS_END
+QUILLMERE_TARGET_END
+#endif
 
 const unsigned char* Bytes(std::string_view text) {
   return reinterpret_cast<const unsigned char*>(text.data());
