@@ -228,8 +228,9 @@ bool ReadsAsCodePage936(std::u16string_view units) { return ReadingOf(units) != 
 // one is decoded GB18030's own way. Where such codes come often, the text is
 // looked at first, until two pieces in a row had nothing to replace.
 Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
-  constexpr std::size_t kPiece = std::size_t{8} << 10;
-  constexpr std::size_t kCode = 4;        // bytes of the longest code
+  constexpr std::size_t kPieceUnits = 4096;             // what the kernel decodes at once
+  constexpr std::size_t kPiece = std::size_t{8} << 10;  // bytes scanned at once
+  constexpr std::size_t kCode = 4;                      // bytes of the longest code
   constexpr std::size_t kScanReach = 66;  // how far before its text's end the scan may stop
   constexpr std::size_t kDirectly = kScanReach + kCode;
   constexpr int kCleanPiecesToTrust = 2;
@@ -259,15 +260,15 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
       return clean + kScanReach < length ? kCode : kDirectly;
     };
     if (clean_pieces >= kCleanPiecesToTrust) {
-      // kPiece units, which never split a pair. Text of fewer units, which has
-      // fewer than twice as many bytes, is all read: all but a lead byte at its
-      // end whose trail byte may follow.
-      const std::string_view end = rest.substr(0, last || rest.size() > 2 * kPiece + 1
+      // kPieceUnits units, which never split a pair. Text of fewer units,
+      // which has at most twice as many bytes, is all read: all but a lead byte
+      // at its end whose trail byte may follow.
+      const std::string_view end = rest.substr(0, last || rest.size() > 2 * kPieceUnits + 1
                                                       ? rest.size()
                                                       : Decodable(DoubleByteCodePage::k936, rest));
       const DecodeProgress decoded =
           end.empty() ? DecodeProgress{0, 0}
-                      : DecodeSome(DoubleByteCodePage::k936, end, put, kPiece / 2);
+                      : DecodeSome(DoubleByteCodePage::k936, end, put, kPieceUnits);
       const std::string_view ready = end.substr(0, decoded.read);
       const Reading reading = ReadingOf({put, decoded.written});
       if (!ready.empty() &&
