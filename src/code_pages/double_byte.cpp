@@ -26,6 +26,8 @@ decltype(auto) WithRules(DoubleByteCodePage code_page, Act&& act) {
       return act(CodePage949{});
     case DoubleByteCodePage::k950:
       return act(CodePage950{});
+    case DoubleByteCodePage::kGb18030:
+      return act(CodePageGb18030{});
     case DoubleByteCodePage::k936:
       break;
   }
@@ -119,36 +121,40 @@ bool BeginsPair(const unsigned char* in, std::size_t length, std::size_t at) {
 template <typename CodePage>
 std::size_t OwnDefaults(const unsigned char* in, std::size_t length) {
   constexpr bool kPair = requires { CodePage::kPairOfTheDefault; };
-  const auto own = [&](std::size_t at) -> bool {
-    if constexpr (kPair) {
-      return at + 1 < length && (in[at] << 8 | in[at + 1]) == CodePage::kPairOfTheDefault &&
-             BeginsPair<CodePage>(in, length, at);
-    } else {
-      return in[at] == '?' && (at == 0 || !IsLead<CodePage>(in[at - 1]) ||
-                               !BeginsPair<CodePage>(in, length, at - 1));
-    }
-  };
-  std::size_t count = 0;
-  std::size_t i = 0;
+  if constexpr (!kPair && CodePage::kDefault != u'?') {
+    return std::size_t{0};  // GB18030's pairs: no byte gives U+FFFD of its own
+  } else {
+    const auto own = [&](std::size_t at) -> bool {
+      if constexpr (kPair) {
+        return at + 1 < length && (in[at] << 8 | in[at + 1]) == CodePage::kPairOfTheDefault &&
+               BeginsPair<CodePage>(in, length, at);
+      } else {
+        return in[at] == '?' && (at == 0 || !IsLead<CodePage>(in[at - 1]) ||
+                                 !BeginsPair<CodePage>(in, length, at - 1));
+      }
+    };
+    std::size_t count = 0;
+    std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i first = _mm_set1_epi8(static_cast<char>(OwnByte<CodePage>()));
-  for (; i + 17 <= length; i += 16) {
-    __m128i found =
-        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), first);
-    if constexpr (kPair) {
-      const __m128i second = _mm_set1_epi8(static_cast<char>(CodePage::kPairOfTheDefault & 0xFF));
-      found = _mm_and_si128(
-          found,
-          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1)), second));
+    const __m128i first = _mm_set1_epi8(static_cast<char>(OwnByte<CodePage>()));
+    for (; i + 17 <= length; i += 16) {
+      __m128i found =
+          _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i)), first);
+      if constexpr (kPair) {
+        const __m128i second = _mm_set1_epi8(static_cast<char>(CodePage::kPairOfTheDefault & 0xFF));
+        found = _mm_and_si128(
+            found,
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 1)), second));
+      }
+      for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(found)); bits != 0;
+           bits &= bits - 1) {
+        count += own(i + static_cast<unsigned>(std::countr_zero(bits)));
+      }
     }
-    for (unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(found)); bits != 0;
-         bits &= bits - 1) {
-      count += own(i + static_cast<unsigned>(std::countr_zero(bits)));
-    }
-  }
 #endif
-  for (; i < length; ++i) count += own(i);
-  return count;
+    for (; i < length; ++i) count += own(i);
+    return count;
+  }
 }
 
 // How many of units are unit: none, most often, found 32 at a time.
@@ -275,20 +281,6 @@ std::size_t ReplacedUnits(DoubleByteCodePage code_page, std::string_view text,
   return WithRules(code_page, [&](auto rules) {
     return defaults - OwnDefaults<decltype(rules)>(Bytes(text), text.size());
   });
-}
-
-std::size_t UnreplacedStart936(std::string_view text) {
-#if QUILLMERE_KERNELS_X86
-#if QUILLMERE_KERNELS_AVX512
-  // With the kernel code page 936 text is decoded with.
-  static const bool avx512 = kernels::Chosen(DoubleByteCodePage::k936).name == "avx512";
-  if (avx512) return kernels::UnreplacedAvx512936(Bytes(text), text.size());
-#endif
-  return kernels::UnreplacedSse2936(Bytes(text), text.size());
-#else
-  static_cast<void>(text);
-  return 0;
-#endif
 }
 
 char16_t DefaultUnit(DoubleByteCodePage code_page) {

@@ -13,7 +13,9 @@
 
 namespace code_pages {
 
-enum class DoubleByteCodePage { k932, k936, k949, k950 };
+// kGb18030 is GB18030 as these kernels read it (gb18030_pairs_rules.h), with
+// marks for what DecodeGb18030 puts right.
+enum class DoubleByteCodePage { k932, k936, k949, k950, kGb18030 };
 
 // The reference decoder: plain, one byte at a time.
 std::size_t DecodeScalar(DoubleByteCodePage code_page, std::string_view text, char16_t* output,
@@ -59,11 +61,6 @@ Replaced CountReplaced(DoubleByteCodePage code_page, std::string_view text);
 // 81 45), which are looked for only where the units hold a default unit.
 std::size_t ReplacedUnits(DoubleByteCodePage code_page, std::string_view text,
                           std::u16string_view units);
-
-// A start of code page 936 text (which begins at a unit) that decodes with
-// nothing replaced, found fast: whole units, ending at the first unit replaced
-// or at most 66 bytes before the end of text; 0 where no kernel finds it.
-std::size_t UnreplacedStart936(std::string_view text);
 
 // The unit that stands for what does not map: U+30FB for 932, U+003F for the others.
 char16_t DefaultUnit(DoubleByteCodePage code_page);

@@ -16,7 +16,6 @@
 
 #include <immintrin.h>
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -232,30 +231,6 @@ DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t*
 template <typename CodePage>
 std::size_t CountAvx512(const unsigned char* in, std::size_t length) {
   return CountBlocks<CodePage, Counted<CodePage>>(in, length);
-}
-
-std::size_t UnreplacedAvx512936(const unsigned char* in, std::size_t length) {
-  using CodePage = CodePage936;
-  std::size_t i = 0;
-  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
-  while (length - i > kBlock) {
-    const __m512i bytes = Load64(in + i);
-    if (_mm512_movepi8_mask(bytes) == 0) {  // ASCII: no lead byte, and no trail byte after this
-      carry = 0;
-      i += kBlock;
-      continue;
-    }
-    const __m512i next = Load64(in + i + 1);
-    const std::uint64_t trail =
-        InRangeMask<LeadRange{0x40, 0x7E}>(next) | InRangeMask<LeadRange{0x80, 0xFE}>(next);
-    if (const std::uint64_t replaced =
-            Replaced936(LeadMask<CodePage>(bytes), _mm512_test_epi8_mask(next, next), trail, carry);
-        replaced != 0) {
-      return i + static_cast<std::size_t>(std::countr_zero(replaced));
-    }
-    i += kBlock;
-  }
-  return i + carry;
 }
 
 #define QUILLMERE_INSTANTIATE(CodePage)                                                      \

@@ -55,6 +55,8 @@ std::span<const Kernel> Supported(DoubleByteCodePage code_page) {
       return SupportedBy<CodePage949>();
     case DoubleByteCodePage::k950:
       return SupportedBy<CodePage950>();
+    case DoubleByteCodePage::kGb18030:
+      return SupportedBy<CodePageGb18030>();
   }
   return SupportedBy<CodePage936>();
 }
@@ -72,8 +74,9 @@ const Kernel& Chosen(DoubleByteCodePage code_page) {
   static const std::vector<const Kernel*> kChosen = [] {
     const char* name = KernelNamed();
     std::vector<const Kernel*> chosen;
-    for (const auto each : {DoubleByteCodePage::k932, DoubleByteCodePage::k936,
-                            DoubleByteCodePage::k949, DoubleByteCodePage::k950}) {
+    for (const auto each :
+         {DoubleByteCodePage::k932, DoubleByteCodePage::k936, DoubleByteCodePage::k949,
+          DoubleByteCodePage::k950, DoubleByteCodePage::kGb18030}) {
       chosen.push_back(&Choose(each, name));
     }
     return chosen;

@@ -29,7 +29,8 @@
   X(CodePage932)                                \
   X(CodePage936)                                \
   X(CodePage949)                                \
-  X(CodePage950)
+  X(CodePage950)                                \
+  X(CodePageGb18030)
 
 namespace code_pages::kernels {
 
@@ -76,13 +77,6 @@ DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* o
 template <typename CodePage>
 std::size_t CountSse2(const unsigned char* in, std::size_t length);
 
-// How many bytes of code page 936 text (from the start of a unit) are whole
-// units none of which stands for no character, found 64 bytes at a time: up to
-// the first such unit (a pair whose second byte cannot follow a lead byte, as
-// every other pair maps, or a lead byte alone), or to where fewer than 66 bytes
-// are left.
-std::size_t UnreplacedSse2936(const unsigned char* in, std::size_t length);
-
 // The number of lead bytes the text ends with, 16 bytes at a time.
 template <typename CodePage>
 std::size_t LeadRunSse2(const unsigned char* in, std::size_t length);
@@ -102,8 +96,6 @@ DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t*
 template <typename CodePage>
 std::size_t CountAvx512(const unsigned char* in, std::size_t length);
 
-// UnreplacedSse2936 with AVX-512 BW: a block to a register.
-std::size_t UnreplacedAvx512936(const unsigned char* in, std::size_t length);
 #endif
 
 }  // namespace code_pages::kernels

@@ -63,42 +63,6 @@ struct Counted {
 
 }  // namespace
 
-std::size_t UnreplacedSse2936(const unsigned char* in, std::size_t length) {
-  using CodePage = CodePage936;
-  std::size_t i = 0;
-  std::uint64_t carry = 0;  // 1 when the block's first byte is the trail byte of a pair
-  const __m128i zero = _mm_setzero_si128();
-  while (length - i > kBlock) {
-    const unsigned char* p = in + i;
-    PrefetchAhead(p);
-    __m128i bytes[4], next[4];
-    for (int part = 0; part < 4; ++part) {
-      bytes[part] = Load(p + 16 * part);
-      next[part] = Load(p + 16 * part + 1);
-    }
-    const __m128i any =
-        _mm_or_si128(_mm_or_si128(bytes[0], bytes[1]), _mm_or_si128(bytes[2], bytes[3]));
-    if (_mm_movemask_epi8(any) == 0) {  // ASCII: no lead byte, and no trail byte after this
-      carry = 0;
-      i += kBlock;
-      continue;
-    }
-    const auto mask_of = [&](auto test) { return Mask(test(0), test(1), test(2), test(3)); };
-    const std::uint64_t leads = mask_of([&](int k) { return Leads<CodePage>(bytes[k]); });
-    const std::uint64_t next_zero = mask_of([&](int k) { return _mm_cmpeq_epi8(next[k], zero); });
-    const std::uint64_t trail = mask_of([&](int k) {
-      return _mm_or_si128(InRange<LeadRange{0x40, 0x7E}>(next[k]),
-                          InRange<LeadRange{0x80, 0xFE}>(next[k]));
-    });
-    if (const std::uint64_t replaced = Replaced936(leads, ~next_zero, trail, carry);
-        replaced != 0) {
-      return i + static_cast<std::size_t>(std::countr_zero(replaced));
-    }
-    i += kBlock;
-  }
-  return i + carry;
-}
-
 template <typename CodePage>
 DecodeProgress FillSse2(const unsigned char* in, std::size_t length, char16_t* out,
                         std::size_t capacity) {

@@ -15,3 +15,4 @@
 #include "code_pages/code_page_936_rules.h"
 #include "code_pages/code_page_949_rules.h"
 #include "code_pages/code_page_950_rules.h"
+#include "code_pages/gb18030_pairs_rules.h"

@@ -52,20 +52,6 @@ inline std::uint64_t PairStarts(std::uint64_t can_start) {
   return can_start & ~(even_runs ^ kEvenBits);
 }
 
-// The units of a block of code page 936 text that stand for no character, as
-// a mask of the positions they begin at, from the masks of its lead bytes, of
-// the bytes followed by a byte that is not 00, and of those followed by a byte
-// that can end a pair (40-7E and 80-FE: every such pair maps); carry as in
-// PairStarts' callers, updated for the next block.
-inline std::uint64_t Replaced936(std::uint64_t leads, std::uint64_t next_not_zero,
-                                 std::uint64_t next_trail, std::uint64_t& carry) {
-  const std::uint64_t starts = PairStarts(leads & next_not_zero & ~carry);
-  const std::uint64_t unit_starts = ~(starts << 1 | carry);
-  const std::uint64_t lone_leads = leads & unit_starts & ~starts;  // before 00
-  carry = starts >> 63;
-  return lone_leads | (starts & ~next_trail);
-}
-
 // The number of set bits in each byte of bits, added up from byte 0 to each byte:
 // byte j of the result counts the set bits of bytes 0 to j. Without the POPCNT
 // instruction, which not every x86-64 CPU has.

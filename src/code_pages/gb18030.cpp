@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -12,6 +13,7 @@
 
 #include "code_pages/ascii_run.h"
 #include "code_pages/double_byte.h"
+#include "code_pages/gb18030_pairs_rules.h"
 #include "code_pages/gb18030_rules.h"
 #include "code_pages/kernel_target.h"
 #include "code_pages/utf16_units.h"
@@ -127,89 +129,31 @@ Gb18030Progress DecodeDirectly(std::string_view text, bool last, char16_t* outpu
 
 namespace {
 
-// What the units of code page 936 text say of how GB18030 reads it.
-enum class Reading {
-  kSame,           // as code page 936 does, if nothing was replaced
-  kIfNotReplaced,  // so too, but a unit is the default unit ("?"), which a replaced one is
-  kOther,          // otherwise
-};
-
-#if defined(__x86_64__)
-Reading ReadingOfAvx512(std::u16string_view units);
-#endif
-
-Reading ReadingOf(std::u16string_view units) {
-#if defined(__x86_64__)
-  if (RunsAvx512()) return ReadingOfAvx512(units);
-#endif
-  const auto differs = [](char16_t unit) {
-    return (unit >= 0xE000 && unit <= 0xF8FF) || unit == 0x20AC;
-  };
-  bool question = false;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // unit - E000 below 1900, as signed numbers once both are moved by 8000.
-  const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
-  const __m128i start = _mm_set1_epi16(static_cast<short>(0xE000));
-  const __m128i size = _mm_set1_epi16(static_cast<short>(0x1900 ^ 0x8000));
-  const __m128i euro = _mm_set1_epi16(0x20AC);
-  const __m128i default_unit = _mm_set1_epi16(u'?');
-  __m128i questions = _mm_setzero_si128();
-  for (; i + 16 <= units.size(); i += 16) {
-    __m128i hit = _mm_setzero_si128();
-    for (int part = 0; part < 2; ++part) {
-      const __m128i eight =
-          _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i + 8 * part));
-      const __m128i moved = _mm_xor_si128(_mm_sub_epi16(eight, start), sign);
-      hit = _mm_or_si128(hit,
-                         _mm_or_si128(_mm_cmplt_epi16(moved, size), _mm_cmpeq_epi16(eight, euro)));
-      questions = _mm_or_si128(questions, _mm_cmpeq_epi16(eight, default_unit));
-    }
-    if (_mm_movemask_epi8(hit) != 0) return Reading::kOther;
-  }
-  question = _mm_movemask_epi8(questions) != 0;
-#endif
-  for (; i < units.size(); ++i) {
-    if (differs(units[i])) return Reading::kOther;
-    question = question || units[i] == u'?';
-  }
-  return question ? Reading::kIfNotReplaced : Reading::kSame;
-}
-
 #if defined(__x86_64__)
 QUILLMERE_TARGET_BEGIN("avx512f,avx512bw")
 QUILLMERE_UNDEFINED_REGISTERS_BEGIN
 
-// The units of 32 that GB18030 reads otherwise (ReadingOf).
-__mmask32 DifferAvx512(__m512i units) {
-  const __m512i moved = _mm512_sub_epi16(units, _mm512_set1_epi16(static_cast<short>(0xE000)));
-  return _mm512_cmplt_epu16_mask(moved, _mm512_set1_epi16(0x1900)) |
-         _mm512_cmpeq_epi16_mask(units, _mm512_set1_epi16(0x20AC));
-}
-
-// ReadingOf with AVX-512: 32 units to a register, the last ones masked.
-Reading ReadingOfAvx512(std::u16string_view units) {
-  const __m512i default_unit = _mm512_set1_epi16(u'?');
-  const char16_t* p = units.data();
-  std::size_t left = units.size();
-  __mmask32 questions = 0;
-  for (; left >= 64; p += 64, left -= 64) {
-    const __m512i low = _mm512_loadu_si512(p);
-    const __m512i high = _mm512_loadu_si512(p + 32);
-    if ((DifferAvx512(low) | DifferAvx512(high)) != 0) return Reading::kOther;
-    questions |=
-        _mm512_cmpeq_epi16_mask(low, default_unit) | _mm512_cmpeq_epi16_mask(high, default_unit);
-  }
-  while (left > 0) {
-    const std::size_t some = std::min<std::size_t>(left, 32);
+// NextMark with AVX-512, 32 units to a register, the last ones masked.
+std::size_t NextMarkAvx512(const char16_t* units, std::size_t from, std::size_t count,
+                           std::size_t& replaced) {
+  const __m512i high = _mm512_set1_epi16(static_cast<short>(0xF800));
+  const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
+  const __m512i replacement = _mm512_set1_epi16(static_cast<short>(gb18030::kReplacement));
+  for (std::size_t i = from; i < count; i += 32) {
+    const std::size_t some = count - i < 32 ? count - i : 32;
     const __mmask32 in = some == 32 ? ~__mmask32{0} : (__mmask32{1} << some) - 1;
-    const __m512i last = _mm512_maskz_loadu_epi16(in, p);
-    if ((DifferAvx512(last) & in) != 0) return Reading::kOther;
-    questions |= _mm512_mask_cmpeq_epi16_mask(in, last, default_unit);
-    p += some;
-    left -= some;
+    const __m512i units32 = _mm512_maskz_loadu_epi16(in, units + i);
+    const __mmask32 marks =
+        _mm512_mask_cmpeq_epi16_mask(in, _mm512_and_si512(units32, high), surrogate);
+    const __mmask32 replaced_units = _mm512_mask_cmpeq_epi16_mask(in, units32, replacement);
+    if (marks != 0) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(marks));
+      replaced += static_cast<std::size_t>(std::popcount(replaced_units & ((1u << at) - 1)));
+      return i + at;
+    }
+    replaced += static_cast<std::size_t>(std::popcount(replaced_units));
   }
-  return questions != 0 ? Reading::kIfNotReplaced : Reading::kSame;
+  return count;
 }
 
 QUILLMERE_UNDEFINED_REGISTERS_END
@@ -218,96 +162,173 @@ QUILLMERE_TARGET_END
 
 }  // namespace
 
-bool ReadsAsCodePage936(std::u16string_view units) { return ReadingOf(units) != Reading::kOther; }
+bool ReadsAsCodePage936(std::u16string_view units) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // unit - E000 below 1900, as signed numbers once both are moved by 8000.
+  const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i start = _mm_set1_epi16(static_cast<short>(0xE000));
+  const __m128i size = _mm_set1_epi16(static_cast<short>(0x1900 ^ 0x8000));
+  const __m128i euro = _mm_set1_epi16(0x20AC);
+  for (; i + 8 <= units.size(); i += 8) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + i));
+    const __m128i moved = _mm_xor_si128(_mm_sub_epi16(eight, start), sign);
+    const __m128i hit = _mm_or_si128(_mm_cmplt_epi16(moved, size), _mm_cmpeq_epi16(eight, euro));
+    if (_mm_movemask_epi8(hit) != 0) return false;
+  }
+#endif
+  for (; i < units.size(); ++i) {
+    if ((units[i] >= 0xE000 && units[i] <= 0xF8FF) || units[i] == 0x20AC) return false;
+  }
+  return true;
+}
 
-// Most GB18030 text is code page 936 text, which code page 936's kernel
-// decodes a piece at a time. Where code page 936 reads a piece otherwise (it
-// replaces a unit, as it does a four-byte code and a refused byte, or it gives
-// a unit GB18030 reads otherwise), the piece's longest start that code page 936
-// decodes with nothing replaced is kept, and the code where it would replace
-// one is decoded GB18030's own way. Where such codes come often, the text is
-// looked at first, until two pieces in a row had nothing to replace.
+namespace {
+
+using gb18030::IsFourByteHalf;
+
+// The index of the first mark (gb18030_pairs_rules.h) among units from `from`
+// on, or count for none; adds the U+FFFD units before it to replaced.
+std::size_t NextMarkPlain(const char16_t* units, std::size_t from, std::size_t count,
+                          std::size_t& replaced) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i high = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
+  const __m128i replacement = _mm_set1_epi16(static_cast<short>(gb18030::kReplacement));
+  for (; i + 8 <= count; i += 8) {
+    const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const auto marks = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(eight, high), surrogate)));
+    auto replaced_bits =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(eight, replacement)));
+    if (marks != 0) {
+      const unsigned at = static_cast<unsigned>(std::countr_zero(marks));
+      replaced += static_cast<std::size_t>(std::popcount(replaced_bits & ((1u << at) - 1))) / 2;
+      return i + at / 2;
+    }
+    replaced += static_cast<std::size_t>(std::popcount(replaced_bits)) / 2;
+  }
+#endif
+  for (; i < count; ++i) {
+    if (gb18030::IsMark(units[i])) return i;
+    replaced += units[i] == gb18030::kReplacement;
+  }
+  return count;
+}
+
+#if defined(__x86_64__)
+std::size_t NextMarkAvx512(const char16_t* units, std::size_t from, std::size_t count,
+                           std::size_t& replaced);
+#endif
+
+std::size_t NextMark(const char16_t* units, std::size_t from, std::size_t count,
+                     std::size_t& replaced) {
+#if defined(__x86_64__)
+  if (RunsAvx512()) return NextMarkAvx512(units, from, count, replaced);
+#endif
+  return NextMarkPlain(units, from, count, replaced);
+}
+
+// Writes GB18030's units for the units the kernel wrote, from the first mark on
+// (at first, of count), in place: a four-byte code's two halves give one unit
+// or two. A mark that gives two units for one (a byte read again, a code past
+// the BMP) where no code has left room takes the rest from a copy. Returns the
+// units written, and adds what was replaced; no first half is the last unit.
+std::size_t PutMarksRight(char16_t* units, std::size_t first, std::size_t count,
+                          std::size_t& replaced) {
+  constexpr std::size_t kMost = 8192;
+  char16_t copy[kMost];
+  const char16_t* from = units;  // the kernel's units
+  std::size_t end = count;
+  std::size_t r = first;
+  std::size_t w = first;
+  while (true) {
+    const std::size_t mark = NextMark(from, r, end, replaced);
+    if (from + r != units + w) std::memmove(units + w, from + r, (mark - r) * sizeof(char16_t));
+    w += mark - r;
+    if (mark == end) return w;
+    const char16_t unit = from[mark];
+    r = mark + 1;
+    if (IsFourByteHalf(unit) && r < end && IsFourByteHalf(from[r])) {
+      const char32_t character = FourByteCharacter(gb18030::FourByteIndexOfHalves(unit, from[r]));
+      ++r;
+      if (character == 0) {
+        units[w++] = gb18030::kReplacement;
+        ++replaced;
+      } else {
+        w += PutCharacter(character, units + w);
+      }
+      continue;
+    }
+    if (from == units && w + 2 > r) {
+      std::copy(units + r, units + end, copy);
+      from = copy;
+      end -= r;
+      r = 0;
+    }
+    if (IsFourByteHalf(unit)) {
+      // A lead byte and a digit that no code goes on from: the digit is read again.
+      units[w++] = gb18030::kReplacement;
+      units[w++] = static_cast<char16_t>(u'0' + (unit - gb18030::kFourByteHalf) % 10);
+      ++replaced;
+    } else if (unit >= gb18030::kPairPastTheBmp) {
+      w += PutCharacter(gb18030::kTwoBytePastTheBmp[unit - gb18030::kPairPastTheBmp], units + w);
+    } else {
+      units[w++] = gb18030::kReplacement;
+      units[w++] = static_cast<char16_t>(unit - gb18030::kReadAgain);
+      ++replaced;
+    }
+  }
+}
+
+}  // namespace
+
+// GB18030 a piece at a time through the double-byte kernels, which read its
+// two-byte codes and give marks for the rest, put right afterwards. The last
+// bytes of text, and a first half of a four-byte code at a piece's end, wait
+// for the next piece or are read GB18030's own way.
 Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
-  constexpr std::size_t kPieceUnits = 4096;             // what the kernel decodes at once
-  constexpr std::size_t kPiece = std::size_t{8} << 10;  // bytes scanned at once
-  constexpr std::size_t kCode = 4;                      // bytes of the longest code
-  constexpr std::size_t kScanReach = 66;  // how far before its text's end the scan may stop
-  constexpr std::size_t kDirectly = kScanReach + kCode;
-  constexpr int kCleanPiecesToTrust = 2;
+  constexpr std::size_t kPieceUnits = 8192;  // PutMarksRight's kMost at most
+  constexpr std::size_t kCode = 4;           // bytes of the longest code
+  constexpr std::size_t kDirectly = 2 * kCode;
   Gb18030Progress progress;
-  int clean_pieces = kCleanPiecesToTrust;
   while (progress.read < text.size()) {
     const std::string_view rest = text.substr(progress.read);
-    const std::string_view piece = rest.substr(0, kPiece);
     char16_t* const put = output + progress.written;
-    const auto take = [&](const DecodeProgress& decoded) {
-      progress.read += decoded.read;
-      progress.written += decoded.written;
-    };
-    // GB18030's own way, from where the text is, at most length bytes.
-    const auto take_own = [&](std::size_t length) {
-      const std::string_view part = text.substr(progress.read, length);
-      const Gb18030Progress step = DecodeDirectly(
-          part, last && progress.read + part.size() == text.size(), output + progress.written);
+    // kPieceUnits units, which never split a pair. Text of fewer units, which
+    // has at most twice as many bytes, is read but for its last code: all but
+    // a lead byte whose trail byte may follow.
+    std::string_view ready = rest;
+    if (rest.size() <= 2 * kPieceUnits + 1) {
+      ready = rest.substr(0, rest.size() > kCode ? rest.size() - kCode : 0);
+      ready = ready.substr(0, Decodable(DoubleByteCodePage::kGb18030, ready));
+    }
+    DecodeProgress decoded =
+        ready.empty() ? DecodeProgress{0, 0}
+                      : DecodeSome(DoubleByteCodePage::kGb18030, ready, put, kPieceUnits);
+    // Halves pair up from the first of a run: after an odd run, the last is
+    // the first half of a code, which is read with what follows.
+    std::size_t halves = 0;
+    while (halves < decoded.written && IsFourByteHalf(put[decoded.written - 1 - halves])) ++halves;
+    if (halves % 2 == 1) {
+      --decoded.written;
+      decoded.read -= 2;
+    }
+    if (decoded.written == 0) {
+      const std::string_view end = rest.substr(0, kDirectly);
+      const Gb18030Progress step = DecodeDirectly(end, last && end.size() == rest.size(), put);
+      if (step.read == 0) break;  // a code the end of text cuts off
       progress.read += step.read;
       progress.written += step.written;
       progress.replaced += step.replaced;
-      return step.read;
-    };
-    // The scan of a text of length bytes that found clean bytes stopped at a
-    // unit to replace, unless it came near the text's end.
-    const auto own_length = [&](std::size_t clean, std::size_t length) {
-      return clean + kScanReach < length ? kCode : kDirectly;
-    };
-    if (clean_pieces >= kCleanPiecesToTrust) {
-      // kPieceUnits units, which never split a pair. Text of fewer units,
-      // which has at most twice as many bytes, is all read: all but a lead byte
-      // at its end whose trail byte may follow.
-      const std::string_view end = rest.substr(0, last || rest.size() > 2 * kPieceUnits + 1
-                                                      ? rest.size()
-                                                      : Decodable(DoubleByteCodePage::k936, rest));
-      const DecodeProgress decoded =
-          end.empty() ? DecodeProgress{0, 0}
-                      : DecodeSome(DoubleByteCodePage::k936, end, put, kPieceUnits);
-      const std::string_view ready = end.substr(0, decoded.read);
-      const Reading reading = ReadingOf({put, decoded.written});
-      if (!ready.empty() &&
-          (reading == Reading::kSame ||
-           (reading == Reading::kIfNotReplaced &&
-            ReplacedUnits(DoubleByteCodePage::k936, ready, {put, decoded.written}) == 0))) {
-        take(decoded);
-        continue;
-      }
-      // The units of the start with nothing replaced are right as they are.
-      const std::string_view clean = ready.substr(0, UnreplacedStart936(ready));
-      const std::size_t units = Decode(DoubleByteCodePage::k936, clean, nullptr, 0);
-      if (!clean.empty() && ReadingOf({put, units}) != Reading::kOther) {
-        take({clean.size(), units});
-        take_own(own_length(clean.size(), ready.size()));
-        // Codes of its own again soon: look first from here on.
-        if (clean.size() < ready.size() / 2) clean_pieces = 0;
-        continue;
-      }
-      clean_pieces = 0;
+      continue;
     }
-    std::size_t directly = kDirectly;
-    if (const std::size_t clean = UnreplacedStart936(piece); clean > 0) {
-      const DecodeProgress decoded =
-          DecodeSome(DoubleByteCodePage::k936, rest.substr(0, clean), put, clean);
-      if (ReadingOf({put, decoded.written}) != Reading::kOther) {
-        take(decoded);
-        if (clean + kScanReach >= piece.size()) {
-          // It passed the piece whole (but for the scan's last bytes).
-          ++clean_pieces;
-          continue;
-        }
-        clean_pieces = 0;
-        directly = kCode;
-      } else {
-        directly = clean;
-      }
-    }
-    if (take_own(directly) == 0) break;  // a code the end of text cuts off
+    const std::size_t first = NextMark(put, 0, decoded.written, progress.replaced);
+    progress.read += decoded.read;
+    progress.written += first == decoded.written
+                            ? first
+                            : PutMarksRight(put, first, decoded.written, progress.replaced);
   }
   return progress;
 }

@@ -313,81 +313,15 @@ TEST_P(Differential, DecodableEndsAtAUnit) {
 }
 
 std::string CodePageName(const ::testing::TestParamInfo<DoubleByteCodePage>& info) {
-  constexpr const char* kNames[] = {"Cp932", "Cp936", "Cp949", "Cp950"};
+  constexpr const char* kNames[] = {"Cp932", "Cp936", "Cp949", "Cp950", "Gb18030Pairs"};
   return kNames[static_cast<int>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePages, Differential,
                          ::testing::Values(DoubleByteCodePage::k932, DoubleByteCodePage::k936,
-                                           DoubleByteCodePage::k949, DoubleByteCodePage::k950),
+                                           DoubleByteCodePage::k949, DoubleByteCodePage::k950,
+                                           DoubleByteCodePage::kGb18030),
                          CodePageName);
-
-// The kernels that find the start of code page 936 text with no replaced unit.
-using UnreplacedScan = std::size_t (*)(const unsigned char*, std::size_t);
-const std::vector<UnreplacedScan> kUnreplacedScans = [] {
-  std::vector<UnreplacedScan> scans;
-#if QUILLMERE_KERNELS_X86
-  scans.push_back(code_pages::kernels::UnreplacedSse2936);
-#endif
-#if QUILLMERE_KERNELS_AVX512
-  for (const auto& kernel : code_pages::kernels::Supported(DoubleByteCodePage::k936)) {
-    if (kernel.name == "avx512") scans.push_back(code_pages::kernels::UnreplacedAvx512936);
-  }
-#endif
-  return scans;
-}();
-
-// The start of code page 936 text found to have no replaced unit, by each
-// kernel and by UnreplacedStart936, against the count, on every kind of text
-// and length (a replacement near the end of a block or of the text included):
-// it has none, ends at a unit, and ends at the first replaced unit or no more
-// than 66 bytes before the end of the text.
-TEST(CodePage936Differential, UnreplacedStartAsTheCountSays) {
-  const auto units_of = [](std::string_view part) {
-    std::u16string units(part.size(), u'\0');
-    units.resize(
-        code_pages::DecodeScalar(DoubleByteCodePage::k936, part, units.data(), units.size()));
-    return units;
-  };
-  std::mt19937 random(9360);
-  for (const Mix mix : kMixes) {
-    for (std::size_t length = 0; length <= kMaxLength; ++length) {
-      for (int round = 0; round < 8; ++round) {
-        std::string text = RandomText(mix, length, random);
-        // Mostly text without one, so that both answers are tried.
-        if (round % 2 == 0) {
-          for (char& c : text) {
-            if (c == '\0' || static_cast<unsigned char>(c) < 0x40) c = 'a';
-          }
-          if (!text.empty() && code_pages::IsLead<code_pages::CodePage936>(
-                                   static_cast<unsigned char>(text.back()))) {
-            text.back() = 'b';
-          }
-        }
-        const std::string_view whole = text;
-        std::vector<std::size_t> answers = {code_pages::UnreplacedStart936(whole)};
-        for (const UnreplacedScan scan : kUnreplacedScans) {
-          answers.push_back(scan(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
-        }
-        for (const std::size_t clean : answers) {
-          const std::string where = "mix " + std::to_string(static_cast<int>(mix)) + " length " +
-                                    std::to_string(length) + " clean " + std::to_string(clean);
-          ASSERT_LE(clean, text.size()) << where;
-          ASSERT_EQ(
-              code_pages::CountReplaced(DoubleByteCodePage::k936, whole.substr(0, clean)).units, 0u)
-              << where;
-          ASSERT_EQ(units_of(whole.substr(0, clean)) + units_of(whole.substr(clean)),
-                    units_of(whole))
-              << where;
-          // The unit there is replaced: the default unit, not from a "?" of the text.
-          ASSERT_TRUE(text.size() - clean <= 66 ||
-                      (units_of(whole.substr(clean))[0] == u'?' && text[clean] != '?'))
-              << where;
-        }
-      }
-    }
-  }
-}
 
 // The count told from the decoded units, against the count from the bytes,
 // for every code page: texts that hold "?" (after a lead byte too), the pair

@@ -281,7 +281,8 @@ TEST(Gb18030, AsTheScalarDecoderOnRandomTexts) {
 
 // Text that code page 936 reads as GB18030 does, but for a code now and then
 // that it does not (a four-byte code, a refused byte, a code the 2022 edition
-// changed), some of them at the ends of the 16 KiB pieces the decoder takes.
+// changed, one past the BMP, a byte read again), a few or hundreds of them,
+// some near the ends of the pieces the decoder takes.
 TEST(Gb18030, CodePage936TextWithGb18030CodesHereAndThere) {
   std::mt19937 random(936);
   const std::string odd[] = {FourByteCode(random() % 39420),
@@ -291,7 +292,10 @@ TEST(Gb18030, CodePage936TextWithGb18030CodesHereAndThere) {
                              "\xA6\xD9",
                              "\xFE\x59",
                              "\x81",
-                             "\x81\x30"};
+                             "\x81\x30",
+                             "\xFE\x51",
+                             "\x81\x20",
+                             "\x81\x30\x20"};
   for (int round = 0; round < 40; ++round) {
     std::string text;
     while (text.size() < 100000) {
@@ -302,7 +306,7 @@ TEST(Gb18030, CodePage936TextWithGb18030CodesHereAndThere) {
         text += Bytes({0x81 + static_cast<unsigned>(random() % 126), trail + (trail >= 0x7F)});
       }
     }
-    const std::size_t odd_ones = round % 8;
+    const std::size_t odd_ones = round % 8 == 7 ? 300 : round % 8;
     for (std::size_t n = 0; n < odd_ones; ++n) {
       const std::size_t at =
           n % 2 == 0 ? (1 + random() % 6) * 16384 - 4 + random() % 8 : random() % text.size();

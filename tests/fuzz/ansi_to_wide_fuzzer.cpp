@@ -109,8 +109,9 @@ void CheckKernel(const code_pages::kernels::Kernel& kernel, std::string_view tex
 
 void CheckKernels(std::string_view text) {
   using code_pages::DoubleByteCodePage;
-  for (const DoubleByteCodePage code_page : {DoubleByteCodePage::k932, DoubleByteCodePage::k936,
-                                             DoubleByteCodePage::k949, DoubleByteCodePage::k950}) {
+  for (const DoubleByteCodePage code_page :
+       {DoubleByteCodePage::k932, DoubleByteCodePage::k936, DoubleByteCodePage::k949,
+        DoubleByteCodePage::k950, DoubleByteCodePage::kGb18030}) {
     test::ExpectedUnits expected(text, code_page);
     for (const auto& kernel : code_pages::kernels::Supported(code_page)) {
       CheckKernel(kernel, text, expected);
