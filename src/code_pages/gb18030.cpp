@@ -11,7 +11,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "code_pages/ascii_run.h"
 #include "code_pages/double_byte.h"
 #include "code_pages/gb18030_pairs_rules.h"
 #include "code_pages/gb18030_rules.h"
@@ -56,9 +55,9 @@ struct Step {
 };
 
 // The first character of text (length > 0, text[0] not ASCII), the plain way:
-// what the fast path leaves, a byte that cannot begin a character, a two-byte
-// code whose entry is special, a four-byte code or a sequence that breaks off.
-// Reads nothing for a sequence that the end of text cuts off when last is false.
+// a two- or four-byte code, a byte that cannot begin a character, or a
+// sequence that breaks off. Reads nothing for a sequence that the end of text
+// cuts off when last is false.
 Step DecodeOne(const unsigned char* text, std::size_t length, bool last, char16_t* output) {
   const auto replace = [output](std::size_t read) {
     output[0] = kReplacementCharacter;
@@ -86,7 +85,8 @@ Step DecodeOne(const unsigned char* text, std::size_t length, bool last, char16_
   return {4, PutCharacter(character, output), 0};
 }
 
-// GB18030's own way: two-byte codes a table load each, the rest by DecodeOne.
+// GB18030's own way, a character at a time: the last bytes of a text, and
+// what the kernels leave.
 Gb18030Progress DecodeDirectly(std::string_view text, bool last, char16_t* output) {
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t length = text.size();
@@ -94,26 +94,8 @@ Gb18030Progress DecodeDirectly(std::string_view text, bool last, char16_t* outpu
   std::size_t k = 0;
   std::size_t replaced = 0;
   while (i < length) {
-    // Two-byte codes, and ASCII bytes alone between them: a table load each.
-    while (i + 1 < length) {
-      if (in[i] < 0x80) {
-        if (in[i + 1] < 0x80) break;
-        output[k++] = in[i++];
-        continue;
-      }
-      const unsigned row = in[i] - gb18030::kFirstLead;
-      const unsigned column = in[i + 1] - gb18030::kFirstTrail;
-      if (row >= gb18030::kTwoByteRows || column >= gb18030::kTwoByteColumns) break;
-      const char16_t entry = gb18030::kTwoByteUnits[row * gb18030::kTwoByteColumns + column];
-      if (gb18030::IsSpecial(entry)) break;
-      output[k++] = entry;
-      i += 2;
-    }
-    if (i == length) break;
     if (in[i] < 0x80) {
-      const std::size_t ascii = WidenAsciiRun(in + i, length - i, output + k);
-      i += ascii;
-      k += ascii;
+      output[k++] = in[i++];
       continue;
     }
     const Step step = DecodeOne(in + i, length - i, last, output + k);
@@ -138,7 +120,7 @@ std::size_t NextMarkAvx512(const char16_t* units, std::size_t from, std::size_t 
                            std::size_t& replaced) {
   const __m512i high = _mm512_set1_epi16(static_cast<short>(0xF800));
   const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
-  const __m512i replacement = _mm512_set1_epi16(static_cast<short>(gb18030::kReplacement));
+  const __m512i replacement = _mm512_set1_epi16(static_cast<short>(kReplacementCharacter));
   for (std::size_t i = from; i < count; i += 32) {
     const std::size_t some = count - i < 32 ? count - i : 32;
     const __mmask32 in = some == 32 ? ~__mmask32{0} : (__mmask32{1} << some) - 1;
@@ -187,6 +169,9 @@ namespace {
 
 using gb18030::IsFourByteHalf;
 
+// The units the kernels decode at once, and so the most that PutMarksRight takes.
+constexpr std::size_t kPieceUnits = 8192;
+
 // The index of the first mark (gb18030_pairs_rules.h) among units from `from`
 // on, or count for none; adds the U+FFFD units before it to replaced.
 std::size_t NextMarkPlain(const char16_t* units, std::size_t from, std::size_t count,
@@ -195,7 +180,7 @@ std::size_t NextMarkPlain(const char16_t* units, std::size_t from, std::size_t c
 #if defined(__SSE2__)
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xF800));
   const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
-  const __m128i replacement = _mm_set1_epi16(static_cast<short>(gb18030::kReplacement));
+  const __m128i replacement = _mm_set1_epi16(static_cast<short>(kReplacementCharacter));
   for (; i + 8 <= count; i += 8) {
     const __m128i eight = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
     const auto marks = static_cast<unsigned>(
@@ -212,7 +197,7 @@ std::size_t NextMarkPlain(const char16_t* units, std::size_t from, std::size_t c
 #endif
   for (; i < count; ++i) {
     if (gb18030::IsMark(units[i])) return i;
-    replaced += units[i] == gb18030::kReplacement;
+    replaced += units[i] == kReplacementCharacter;
   }
   return count;
 }
@@ -237,8 +222,7 @@ std::size_t NextMark(const char16_t* units, std::size_t from, std::size_t count,
 // units written, and adds what was replaced; no first half is the last unit.
 std::size_t PutMarksRight(char16_t* units, std::size_t first, std::size_t count,
                           std::size_t& replaced) {
-  constexpr std::size_t kMost = 8192;
-  char16_t copy[kMost];
+  char16_t copy[kPieceUnits];
   const char16_t* from = units;  // the kernel's units
   std::size_t end = count;
   std::size_t r = first;
@@ -254,7 +238,7 @@ std::size_t PutMarksRight(char16_t* units, std::size_t first, std::size_t count,
       const char32_t character = FourByteCharacter(gb18030::FourByteIndexOfHalves(unit, from[r]));
       ++r;
       if (character == 0) {
-        units[w++] = gb18030::kReplacement;
+        units[w++] = kReplacementCharacter;
         ++replaced;
       } else {
         w += PutCharacter(character, units + w);
@@ -269,13 +253,13 @@ std::size_t PutMarksRight(char16_t* units, std::size_t first, std::size_t count,
     }
     if (IsFourByteHalf(unit)) {
       // A lead byte and a digit that no code goes on from: the digit is read again.
-      units[w++] = gb18030::kReplacement;
+      units[w++] = kReplacementCharacter;
       units[w++] = static_cast<char16_t>(u'0' + (unit - gb18030::kFourByteHalf) % 10);
       ++replaced;
     } else if (unit >= gb18030::kPairPastTheBmp) {
       w += PutCharacter(gb18030::kTwoBytePastTheBmp[unit - gb18030::kPairPastTheBmp], units + w);
     } else {
-      units[w++] = gb18030::kReplacement;
+      units[w++] = kReplacementCharacter;
       units[w++] = static_cast<char16_t>(unit - gb18030::kReadAgain);
       ++replaced;
     }
@@ -289,8 +273,7 @@ std::size_t PutMarksRight(char16_t* units, std::size_t first, std::size_t count,
 // bytes of text, and a first half of a four-byte code at a piece's end, wait
 // for the next piece or are read GB18030's own way.
 Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
-  constexpr std::size_t kPieceUnits = 8192;  // PutMarksRight's kMost at most
-  constexpr std::size_t kCode = 4;           // bytes of the longest code
+  constexpr std::size_t kCode = 4;  // bytes of the longest code
   constexpr std::size_t kDirectly = 2 * kCode;
   Gb18030Progress progress;
   while (progress.read < text.size()) {

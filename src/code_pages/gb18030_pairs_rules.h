@@ -21,10 +21,9 @@
 
 #include "code_pages/double_byte_rules.h"
 #include "code_pages/gb18030_rules.h"
+#include "code_pages/utf16_units.h"
 
 namespace code_pages::gb18030 {
-
-inline constexpr char16_t kReplacement = 0xFFFD;
 
 inline constexpr char16_t kFourByteHalf = 0xD800;  // to D800 + 1259
 inline constexpr unsigned kHalves = (kLastLead - kFirstLead + 1) * 10;
@@ -33,7 +32,7 @@ inline constexpr char16_t kPairPastTheBmp = 0xDE00;  // to DEFF
 inline constexpr std::size_t kMaxPairsPastTheBmp = 0x100;
 static_assert(kFourByteHalf + kHalves <= kReadAgain);
 
-constexpr bool IsMark(char16_t unit) { return (unit & 0xF800) == 0xD800; }
+constexpr bool IsMark(char16_t unit) { return IsSpecial(unit); }  // a surrogate
 constexpr bool IsFourByteHalf(char16_t unit) {
   return unit >= kFourByteHalf && unit < kFourByteHalf + kHalves;
 }
@@ -48,7 +47,7 @@ constexpr char16_t PairUnit(unsigned lead, unsigned second, char16_t entry) {
     return IsSpecial(entry) ? static_cast<char16_t>(kPairPastTheBmp + (entry - kPastTheBmp))
                             : entry;
   }
-  return second < 0x80 ? static_cast<char16_t>(kReadAgain + second) : kReplacement;
+  return second < 0x80 ? static_cast<char16_t>(kReadAgain + second) : kReplacementCharacter;
 }
 
 // The number of the four-byte code whose halves are the marks first and second.
@@ -64,11 +63,11 @@ struct CodePageGb18030 {
   static constexpr unsigned kNumber = 54936;
   static constexpr LeadRange kLeads{gb18030::kFirstLead, gb18030::kLastLead};
   static constexpr LeadRange kMoreLeads = kNoLeads;
-  static constexpr char16_t kDefault = gb18030::kReplacement;
+  static constexpr char16_t kDefault = kReplacementCharacter;
   // Every byte but 00 after a lead byte makes a unit of the table with it.
   static constexpr bool IsTrail(unsigned byte) { return byte != 0; }
   static constexpr char16_t SingleByte(unsigned byte) {
-    return byte < 0x80 ? static_cast<char16_t>(byte) : gb18030::kReplacement;
+    return byte < 0x80 ? static_cast<char16_t>(byte) : kReplacementCharacter;
   }
   static const char16_t kFirstUnits[kFirstUnitTableSize + 1];
 };
