@@ -2,13 +2,15 @@
 //
 // Fill mode compresses, for up to eight blocks, the bytes at the unit positions
 // and the bytes after them (vpcompressb) and interleaves them (vpermt2b) into the
-// list of the units' indices into the code page's kFirstUnits, and compresses from it the
-// indices of the units whose first byte is 80-FF (vpcompressw). Then one loop
-// looks units up, one load each: this CPU's gathers are no faster than that. In
-// Chinese text every unit is looked up in place; in mixed text only those of the
-// second list, and runs of 32 units are written at once, ASCII bytes widened
-// with the looked-up units expanded between them (vpexpandw). Nothing is written
-// past the units: the last run's store is masked.
+// list of the units' indices into the code page's kFirstUnits, and compresses
+// from it the indices of the units whose first byte is 80-FF (vpcompressw). A
+// block of pairs only, as most of a Chinese novel is, needs none of that: its
+// bytes are the indices. Then one loop looks units up, one load each: this CPU's
+// gathers are no faster than that. In Chinese text every unit is looked up in
+// place; in mixed text only those of the second list, and runs of 32 units are
+// written at once, ASCII bytes widened with the looked-up units expanded between
+// them (vpexpandw). Nothing is written past the units: the last run's store is
+// masked.
 
 #include "code_pages/double_byte_kernels.h"
 
@@ -113,12 +115,25 @@ struct Lists {
 };
 
 // Appends the units of the block at p to the lists and returns its pair starts.
+// Always inlined into the loop of blocks: made a call, as GCC makes it once the
+// shortcut for blocks of pairs is in, it costs every block.
 template <typename CodePage>
-inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry, Lists& lists) {
+[[gnu::always_inline]] inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry,
+                                                        Lists& lists) {
   PrefetchAhead(p);
   const __m512i bytes = Load64(p);
   const __m512i next = NextBytes(bytes, p[kBlock]);
   const std::uint64_t starts = BlockPairStarts<CodePage>(bytes, next, carry);
+  // A block of pairs only, as most of a Chinese novel is: its units' indices are
+  // its bytes from the first unit on, read as 32 16-bit words.
+  if (starts == (carry != 0 ? ~kEvenBits : kEvenBits)) {
+    const __m512i words = Load64(p + carry);
+    _mm512_storeu_si512(lists.all + lists.count, words);
+    _mm512_storeu_si512(lists.wide + lists.wide_count, words);
+    lists.count += 32;
+    lists.wide_count += 32;
+    return starts;
+  }
   // Every position that is not the trail byte of a pair starts a unit.
   const std::uint64_t units = ~(starts << 1 | carry);
   const __m512i firsts = _mm512_maskz_compress_epi8(units, bytes);
@@ -148,7 +163,7 @@ template <typename CodePage>
 inline void WriteUnits(Lists& lists, char16_t* out) {
   const std::size_t count = lists.count;
   if (lists.wide_count * 8 >= count * 7) {
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (std::size_t j = 0; j < count; ++j) out[j] = CodePage::kFirstUnits[lists.all[j]];
     return;
   }
