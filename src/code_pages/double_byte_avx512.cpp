@@ -117,9 +117,11 @@ struct Lists {
 // Appends the units of the block at p to the lists and returns its pair starts.
 // Always inlined into the loop of blocks: made a call, as GCC makes it once the
 // shortcut for blocks of pairs is in, it costs every block.
+// The list of wide units is left out when list_wide is false: the writing makes
+// it if it needs it.
 template <typename CodePage>
 [[gnu::always_inline]] inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry,
-                                                        Lists& lists) {
+                                                        bool list_wide, Lists& lists) {
   PrefetchAhead(p);
   const __m512i bytes = Load64(p);
   const __m512i next = NextBytes(bytes, p[kBlock]);
@@ -129,7 +131,7 @@ template <typename CodePage>
   if (starts == (carry != 0 ? ~kEvenBits : kEvenBits)) {
     const __m512i words = Load64(p + carry);
     _mm512_storeu_si512(lists.all + lists.count, words);
-    _mm512_storeu_si512(lists.wide + lists.wide_count, words);
+    if (list_wide) _mm512_storeu_si512(lists.wide + lists.wide_count, words);
     lists.count += 32;
     lists.wide_count += 32;
     return starts;
@@ -146,6 +148,10 @@ template <typename CodePage>
   _mm512_storeu_si512(lists.all + lists.count + 32, high);
   lists.count += static_cast<std::size_t>(_mm_popcnt_u64(units));
   const std::uint64_t wide = _mm512_movepi8_mask(firsts);
+  if (!list_wide) {
+    lists.wide_count += static_cast<std::size_t>(_mm_popcnt_u64(wide));
+    return starts;
+  }
   const auto wide_low = static_cast<__mmask32>(wide);
   const auto wide_high = static_cast<__mmask32>(wide >> 32);
   _mm512_storeu_si512(lists.wide + lists.wide_count, _mm512_maskz_compress_epi16(wide_low, low));
@@ -159,13 +165,26 @@ template <typename CodePage>
 // every unit is looked up in place; otherwise only the wide ones are, and each
 // run of 32 units is their first bytes widened with those units expanded into
 // their lanes.
+// Returns whether every unit was looked up. The list of wide units is made here
+// when wide_listed is false.
 template <typename CodePage>
-inline void WriteUnits(Lists& lists, char16_t* out) {
+inline bool WriteUnits(Lists& lists, bool wide_listed, char16_t* out) {
   const std::size_t count = lists.count;
   if (lists.wide_count * 8 >= count * 7) {
 #pragma GCC unroll 8
     for (std::size_t j = 0; j < count; ++j) out[j] = CodePage::kFirstUnits[lists.all[j]];
-    return;
+    return true;
+  }
+  if (!wide_listed) {
+    std::size_t listed = 0;
+    for (std::size_t j = 0; j < count; j += 32) {
+      const __m512i indices = _mm512_loadu_si512(lists.all + j);
+      const std::size_t left = count - j;
+      const __mmask32 wide = _mm512_movepi16_mask(_mm512_slli_epi16(indices, 8)) &
+                             (left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left)));
+      _mm512_storeu_si512(lists.wide + listed, _mm512_maskz_compress_epi16(wide, indices));
+      listed += static_cast<std::size_t>(_mm_popcnt_u32(wide));
+    }
   }
 #pragma GCC unroll 4
   for (std::size_t j = 0; j < lists.wide_count; ++j) {
@@ -188,6 +207,7 @@ inline void WriteUnits(Lists& lists, char16_t* out) {
       _mm512_mask_storeu_epi16(out + j, _bzhi_u32(~0u, static_cast<unsigned>(left)), units);
     }
   }
+  return false;
 }
 
 template <typename CodePage>
@@ -208,16 +228,19 @@ struct Compressed {
   }
 
   // Up to eight blocks, fewer where an ASCII block follows (likely to go on: the
-  // widening takes it), or the text or capacity runs short.
+  // widening takes it), or the text or capacity runs short. After blocks whose
+  // units were all looked up, the next are taken to be like them, and their
+  // wide units are listed only if they turn out not to be.
   static void Decode(const Buffers& b, Position& at) {
     Lists lists;
+    const bool list_wide = !at.nearly_all_pairs;
     int blocks = 0;
     do {
-      at.carry = AppendUnits<CodePage>(b.in + at.i, at.carry, lists) >> 63;
+      at.carry = AppendUnits<CodePage>(b.in + at.i, at.carry, list_wide, lists) >> 63;
       at.i += kBlock;
     } while (++blocks < kBatchBlocks && b.length - at.i > kBlock &&
              b.capacity - at.k - lists.count >= kRoom && !AllAscii(b.in + at.i));
-    WriteUnits<CodePage>(lists, b.out + at.k);
+    at.nearly_all_pairs = WriteUnits<CodePage>(lists, list_wide, b.out + at.k);
     at.k += lists.count;
   }
 };

@@ -144,11 +144,14 @@ inline Block Analyse(const unsigned char* p, std::uint64_t carry) {
 }
 
 // Where a fill kernel is: i bytes of in used, k units of out written, and carry 1
-// when the byte at in[i] is the trail byte of a pair.
+// when the byte at in[i] is the trail byte of a pair. A kernel may keep in
+// nearly_all_pairs what the text it has decoded was like, as a guess at what
+// follows.
 struct Position {
   std::size_t i = 0;
   std::size_t k = 0;
   std::uint64_t carry = 0;
+  bool nearly_all_pairs = false;
 };
 
 // A fill kernel's input and output.
