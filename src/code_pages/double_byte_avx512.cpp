@@ -110,8 +110,14 @@ struct Lists {
   alignas(64) std::uint16_t all[kBatchBlocks * kBlock + kBlock];
   alignas(64) std::uint16_t wide[kBatchBlocks * kBlock + kBlock];
   alignas(64) char16_t wide_units[kBatchBlocks * kBlock + kBlock];
-  std::size_t count = 0;       // entries of all
-  std::size_t wide_count = 0;  // entries of wide
+};
+
+// How many entries the lists have. Kept apart from them, in a local of the loop
+// of blocks: beside the arrays, every vector store into them (a type that may
+// alias anything) sent the counts to memory and back, one block after another.
+struct Counts {
+  std::size_t all = 0;
+  std::size_t wide = 0;
 };
 
 // Appends the units of the block at p to the lists and returns its pair starts.
@@ -121,7 +127,8 @@ struct Lists {
 // it if it needs it.
 template <typename CodePage>
 [[gnu::always_inline]] inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry,
-                                                        bool list_wide, Lists& lists) {
+                                                        bool list_wide, Lists& lists,
+                                                        Counts& counts) {
   PrefetchAhead(p);
   const __m512i bytes = Load64(p);
   const __m512i next = NextBytes(bytes, p[kBlock]);
@@ -130,10 +137,10 @@ template <typename CodePage>
   // its bytes from the first unit on, read as 32 16-bit words.
   if (starts == (carry != 0 ? ~kEvenBits : kEvenBits)) {
     const __m512i words = Load64(p + carry);
-    _mm512_storeu_si512(lists.all + lists.count, words);
-    if (list_wide) _mm512_storeu_si512(lists.wide + lists.wide_count, words);
-    lists.count += 32;
-    lists.wide_count += 32;
+    _mm512_storeu_si512(lists.all + counts.all, words);
+    if (list_wide) _mm512_storeu_si512(lists.wide + counts.wide, words);
+    counts.all += 32;
+    counts.wide += 32;
     return starts;
   }
   // Every position that is not the trail byte of a pair starts a unit.
@@ -144,20 +151,20 @@ template <typename CodePage>
       _mm512_permutex2var_epi8(firsts, _mm512_load_si512(kInterleave.bytes[0]), seconds);
   const __m512i high =
       _mm512_permutex2var_epi8(firsts, _mm512_load_si512(kInterleave.bytes[1]), seconds);
-  _mm512_storeu_si512(lists.all + lists.count, low);
-  _mm512_storeu_si512(lists.all + lists.count + 32, high);
-  lists.count += static_cast<std::size_t>(_mm_popcnt_u64(units));
+  _mm512_storeu_si512(lists.all + counts.all, low);
+  _mm512_storeu_si512(lists.all + counts.all + 32, high);
+  counts.all += static_cast<std::size_t>(_mm_popcnt_u64(units));
   const std::uint64_t wide = _mm512_movepi8_mask(firsts);
   if (!list_wide) {
-    lists.wide_count += static_cast<std::size_t>(_mm_popcnt_u64(wide));
+    counts.wide += static_cast<std::size_t>(_mm_popcnt_u64(wide));
     return starts;
   }
   const auto wide_low = static_cast<__mmask32>(wide);
   const auto wide_high = static_cast<__mmask32>(wide >> 32);
-  _mm512_storeu_si512(lists.wide + lists.wide_count, _mm512_maskz_compress_epi16(wide_low, low));
-  lists.wide_count += static_cast<std::size_t>(_mm_popcnt_u32(wide_low));
-  _mm512_storeu_si512(lists.wide + lists.wide_count, _mm512_maskz_compress_epi16(wide_high, high));
-  lists.wide_count += static_cast<std::size_t>(_mm_popcnt_u32(wide_high));
+  _mm512_storeu_si512(lists.wide + counts.wide, _mm512_maskz_compress_epi16(wide_low, low));
+  counts.wide += static_cast<std::size_t>(_mm_popcnt_u32(wide_low));
+  _mm512_storeu_si512(lists.wide + counts.wide, _mm512_maskz_compress_epi16(wide_high, high));
+  counts.wide += static_cast<std::size_t>(_mm_popcnt_u32(wide_high));
   return starts;
 }
 
@@ -168,9 +175,9 @@ template <typename CodePage>
 // Returns whether every unit was looked up. The list of wide units is made here
 // when wide_listed is false.
 template <typename CodePage>
-inline bool WriteUnits(Lists& lists, bool wide_listed, char16_t* out) {
-  const std::size_t count = lists.count;
-  if (lists.wide_count * 8 >= count * 7) {
+inline bool WriteUnits(Lists& lists, Counts counts, bool wide_listed, char16_t* out) {
+  const std::size_t count = counts.all;
+  if (counts.wide * 8 >= count * 7) {
 #pragma GCC unroll 8
     for (std::size_t j = 0; j < count; ++j) out[j] = CodePage::kFirstUnits[lists.all[j]];
     return true;
@@ -187,7 +194,7 @@ inline bool WriteUnits(Lists& lists, bool wide_listed, char16_t* out) {
     }
   }
 #pragma GCC unroll 4
-  for (std::size_t j = 0; j < lists.wide_count; ++j) {
+  for (std::size_t j = 0; j < counts.wide; ++j) {
     lists.wide_units[j] = CodePage::kFirstUnits[lists.wide[j]];
   }
   // The runs read whole vectors: zeros follow the entries.
@@ -233,15 +240,21 @@ struct Compressed {
   // wide units are listed only if they turn out not to be.
   static void Decode(const Buffers& b, Position& at) {
     Lists lists;
+    Counts counts;
     const bool list_wide = !at.nearly_all_pairs;
+    const std::size_t room = b.capacity - at.k;
+    std::size_t i = at.i;
+    std::uint64_t carry = at.carry;
     int blocks = 0;
     do {
-      at.carry = AppendUnits<CodePage>(b.in + at.i, at.carry, list_wide, lists) >> 63;
-      at.i += kBlock;
-    } while (++blocks < kBatchBlocks && b.length - at.i > kBlock &&
-             b.capacity - at.k - lists.count >= kRoom && !AllAscii(b.in + at.i));
-    at.nearly_all_pairs = WriteUnits<CodePage>(lists, list_wide, b.out + at.k);
-    at.k += lists.count;
+      carry = AppendUnits<CodePage>(b.in + i, carry, list_wide, lists, counts) >> 63;
+      i += kBlock;
+    } while (++blocks < kBatchBlocks && b.length - i > kBlock && room - counts.all >= kRoom &&
+             !AllAscii(b.in + i));
+    at.i = i;
+    at.carry = carry;
+    at.nearly_all_pairs = WriteUnits<CodePage>(lists, counts, list_wide, b.out + at.k);
+    at.k += counts.all;
   }
 };
 
