@@ -7,11 +7,12 @@
 #   zh-fortunes   fortunes-zh's Chinese fortunes (Simplified), as shipped      cp936 gb18030 utf-8
 #   zh-poems      its Tang and Song poems                                      cp936 gb18030 utf-8
 #   zh-lyrics     the poems as lyric files: [ti:], [ar:], then each line
-#                 after a time tag such as [01:23.45], CR LF                   cp936 utf-8
+#                 after a time tag such as [01:23.45], CR LF                   cp936 gb18030 utf-8
 #   zh-novel      the poems' lines run on into indented paragraphs, CR LF:
 #                 no ASCII but the line breaks                                 cp936 gb18030 utf-8
 #   zh-hant       the fortunes in Traditional characters (opencc s2tw)         cp950 utf-8
 #   zh-hant-novel the novel form in Traditional characters                     cp950 utf-8
+#   zh-hant-lyrics the lyric files in Traditional characters                   cp950 utf-8
 #   ja-messages   the Japanese translations (msgstr) of the installed
 #                 packages' message catalogs, /usr/share/locale/ja             cp932 utf-8
 #   ko-messages   the same in Korean, /usr/share/locale/ko                     cp949 utf-8
@@ -159,15 +160,17 @@ lyrics "$fortunes/tang300" "$fortunes/song100" >"$work/lyrics"
 novel "$fortunes/tang300" "$fortunes/song100" >"$work/novel"
 opencc -c s2tw.json -i "$work/fortunes" -o "$work/fortunes-hant"
 opencc -c s2tw.json -i "$work/novel" -o "$work/novel-hant"
+opencc -c s2tw.json -i "$work/lyrics" -o "$work/lyrics-hant"
 messages ja >"$work/ja"
 messages ko >"$work/ko"
 
 make_corpus zh-fortunes "$work/fortunes" cp936 gb18030
 make_corpus zh-poems "$work/poems" cp936 gb18030
-make_corpus zh-lyrics "$work/lyrics" cp936
+make_corpus zh-lyrics "$work/lyrics" cp936 gb18030
 make_corpus zh-novel "$work/novel" cp936 gb18030
 make_corpus zh-hant "$work/fortunes-hant" cp950
 make_corpus zh-hant-novel "$work/novel-hant" cp950
+make_corpus zh-hant-lyrics "$work/lyrics-hant" cp950
 make_corpus ja-messages "$work/ja" cp932
 make_corpus ko-messages "$work/ko" cp949
 

@@ -115,25 +115,40 @@ namespace {
 QUILLMERE_TARGET_BEGIN("avx512f,avx512bw")
 QUILLMERE_UNDEFINED_REGISTERS_BEGIN
 
-// NextMark with AVX-512, 32 units to a register, the last ones masked.
+// NextMark with AVX-512, 32 units to a register, the last ones masked. Runs of
+// 64 units with neither a mark nor U+FFFD, nearly all of them, take one test.
 std::size_t NextMarkAvx512(const char16_t* units, std::size_t from, std::size_t count,
                            std::size_t& replaced) {
   const __m512i high = _mm512_set1_epi16(static_cast<short>(0xF800));
   const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
   const __m512i replacement = _mm512_set1_epi16(static_cast<short>(kReplacementCharacter));
-  for (std::size_t i = from; i < count; i += 32) {
-    const std::size_t some = count - i < 32 ? count - i : 32;
-    const __mmask32 in = some == 32 ? ~__mmask32{0} : (__mmask32{1} << some) - 1;
-    const __m512i units32 = _mm512_maskz_loadu_epi16(in, units + i);
-    const __mmask32 marks =
-        _mm512_mask_cmpeq_epi16_mask(in, _mm512_and_si512(units32, high), surrogate);
-    const __mmask32 replaced_units = _mm512_mask_cmpeq_epi16_mask(in, units32, replacement);
-    if (marks != 0) {
-      const unsigned at = static_cast<unsigned>(std::countr_zero(marks));
-      replaced += static_cast<std::size_t>(std::popcount(replaced_units & ((1u << at) - 1)));
-      return i + at;
+  const auto marks_in = [&](__m512i units32) {
+    return _mm512_cmpeq_epi16_mask(_mm512_and_si512(units32, high), surrogate);
+  };
+  std::size_t i = from;
+  while (i < count) {
+    if (count - i >= 64) {
+      const __m512i a = _mm512_loadu_si512(units + i);
+      const __m512i b = _mm512_loadu_si512(units + i + 32);
+      if ((marks_in(a) | marks_in(b) | _mm512_cmpeq_epi16_mask(a, replacement) |
+           _mm512_cmpeq_epi16_mask(b, replacement)) == 0) {
+        i += 64;
+        continue;
+      }
     }
-    replaced += static_cast<std::size_t>(std::popcount(replaced_units));
+    for (const std::size_t stop = count - i < 64 ? count : i + 64; i < stop; i += 32) {
+      const std::size_t some = stop - i < 32 ? stop - i : 32;
+      const __mmask32 in = some == 32 ? ~__mmask32{0} : (__mmask32{1} << some) - 1;
+      const __m512i units32 = _mm512_maskz_loadu_epi16(in, units + i);
+      const __mmask32 marks = marks_in(units32) & in;
+      const __mmask32 replaced_units = _mm512_mask_cmpeq_epi16_mask(in, units32, replacement);
+      if (marks != 0) {
+        const unsigned at = static_cast<unsigned>(std::countr_zero(marks));
+        replaced += static_cast<std::size_t>(std::popcount(replaced_units & ((1u << at) - 1)));
+        return i + at;
+      }
+      replaced += static_cast<std::size_t>(std::popcount(replaced_units));
+    }
   }
   return count;
 }
