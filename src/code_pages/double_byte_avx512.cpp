@@ -135,7 +135,7 @@ template <typename CodePage>
   const std::uint64_t starts = BlockPairStarts<CodePage>(bytes, next, carry);
   // A block of pairs only, as most of a Chinese novel is: its units' indices are
   // its bytes from the first unit on, read as 32 16-bit words.
-  if (starts == (carry != 0 ? ~kEvenBits : kEvenBits)) {
+  if (starts == OnlyPairs(carry)) {
     const __m512i words = Load64(p + carry);
     _mm512_storeu_si512(lists.all + counts.all, words);
     if (list_wide) _mm512_storeu_si512(lists.wide + counts.wide, words);

@@ -1,7 +1,8 @@
 // The SSSE3 fill kernel. It packs the table indices of the units of up to eight
 // blocks with byte shuffles into one list and then runs one loop over the list,
 // so that the loop's end, the one branch that depends on the text, is
-// mispredicted once per 512 bytes instead of once per block.
+// mispredicted once per 512 bytes instead of once per block. A block of pairs
+// only needs no shuffles: its bytes are the indices.
 
 #include "code_pages/double_byte_kernels.h"
 
@@ -82,7 +83,19 @@ struct Packed : Sse2Ascii {
     bool ascii;
     do {
       const Block block = Analyse<CodePage>(b.in + at.i, at.carry);
-      count += PackIndices(block, list + count);
+      if (block.units == OnlyPairs(at.carry)) {
+        // A block of pairs only: its bytes from the first unit on are the
+        // units' indices, 32 16-bit words.
+        const unsigned char* words = b.in + at.i + at.carry;
+#pragma GCC unroll 4
+        for (int part = 0; part < 4; ++part) {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(list + count + 8 * part),
+                           Load(words + 16 * part));
+        }
+        count += 32;
+      } else {
+        count += PackIndices(block, list + count);
+      }
       at.carry = block.pair_ends;
       ascii = block.ascii;
       at.i += kBlock;

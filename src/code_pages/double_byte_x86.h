@@ -52,6 +52,11 @@ inline std::uint64_t PairStarts(std::uint64_t can_start) {
   return can_start & ~(even_runs ^ kEvenBits);
 }
 
+// Both the pair starts and the unit starts of a block of pairs only: every
+// second position from its first unit on, the first position when carry is 0,
+// the second when it is 1 (the block begins with the trail byte of a pair).
+inline std::uint64_t OnlyPairs(std::uint64_t carry) { return carry != 0 ? ~kEvenBits : kEvenBits; }
+
 // The number of set bits in each byte of bits, added up from byte 0 to each byte:
 // byte j of the result counts the set bits of bytes 0 to j. Without the POPCNT
 // instruction, which not every x86-64 CPU has.
