@@ -120,11 +120,10 @@ struct Counts {
   std::size_t wide = 0;
 };
 
-// Appends the units of the block at p to the lists and returns its pair starts.
-// Always inlined into the loop of blocks: made a call, as GCC makes it once the
-// shortcut for blocks of pairs is in, it costs every block.
-// The list of wide units is left out when list_wide is false: the writing makes
-// it if it needs it.
+// Appends the units of the block at p to the lists (the wide list only when
+// list_wide; WriteUnits makes it otherwise) and returns its pair starts. Always
+// inlined into the loop of blocks: as a call, which GCC makes of it otherwise,
+// it costs every block.
 template <typename CodePage>
 [[gnu::always_inline]] inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry,
                                                         bool list_wide, Lists& lists,
@@ -168,12 +167,11 @@ template <typename CodePage>
   return starts;
 }
 
-// Writes the units of the lists to out. When nearly all units need the table,
-// every unit is looked up in place; otherwise only the wide ones are, and each
-// run of 32 units is their first bytes widened with those units expanded into
-// their lanes.
-// Returns whether every unit was looked up. The list of wide units is made here
-// when wide_listed is false.
+// Writes the units of the lists to out, and returns whether every unit was
+// looked up. When nearly all units need the table, every unit is looked up in
+// place; otherwise only the wide ones are (listed here first, from the list of
+// all, when wide_listed is false), and each run of 32 units is their first
+// bytes widened with those units expanded into their lanes.
 template <typename CodePage>
 inline bool WriteUnits(Lists& lists, Counts counts, bool wide_listed, char16_t* out) {
   const std::size_t count = counts.all;

@@ -140,7 +140,7 @@ std::size_t NextMarkAvx512(const char16_t* units, std::size_t from, std::size_t 
       const std::size_t some = stop - i < 32 ? stop - i : 32;
       const __mmask32 in = some == 32 ? ~__mmask32{0} : (__mmask32{1} << some) - 1;
       const __m512i units32 = _mm512_maskz_loadu_epi16(in, units + i);
-      const __mmask32 marks = marks_in(units32) & in;
+      const __mmask32 marks = marks_in(units32);  // none where the load put zeros
       const __mmask32 replaced_units = _mm512_mask_cmpeq_epi16_mask(in, units32, replacement);
       if (marks != 0) {
         const unsigned at = static_cast<unsigned>(std::countr_zero(marks));
