@@ -57,18 +57,13 @@ inline std::uint64_t LeadMask(__m512i bytes) {
   }
 }
 
-// The pair starts of the block bytes, whose next bytes are next. Both answers, for
-// either carry, are worked out before the carry is known, so that the carry of
-// the block before holds up only the choice between them.
+// The pair starts of the block bytes, whose next bytes are next. The carry takes
+// the first position out of those that can start a pair: a mask, not a branch,
+// which the carry, following the text, would often mispredict.
 template <typename CodePage>
 inline std::uint64_t BlockPairStarts(__m512i bytes, __m512i next, std::uint64_t carry) {
   const std::uint64_t can_start = _mm512_mask_test_epi8_mask(LeadMask<CodePage>(bytes), next, next);
-  const std::uint64_t if_no_carry = PairStarts(can_start);
-  const std::uint64_t if_carry = PairStarts(can_start & ~std::uint64_t{1});
-  // A mask rather than a condition: the carry follows the text, and a branch on
-  // it would be mispredicted often.
-  const std::uint64_t use_carry = 0 - carry;
-  return (if_carry & use_carry) | (if_no_carry & ~use_carry);
+  return PairStarts(can_start & ~carry);
 }
 
 // The bytes after each byte of a block: its bytes moved down by one, and after

@@ -115,23 +115,29 @@ namespace {
 QUILLMERE_TARGET_BEGIN("avx512f,avx512bw")
 QUILLMERE_UNDEFINED_REGISTERS_BEGIN
 
-// NextMark with AVX-512, 32 units to a register, the last ones masked. Runs of
-// 64 units with neither a mark nor U+FFFD, nearly all of them, take one test.
-std::size_t NextMarkAvx512(const char16_t* units, std::size_t from, std::size_t count,
-                           std::size_t& replaced) {
+// MoveToMark with AVX-512, 32 units to a register, the last ones masked. Runs
+// of 64 units with neither a mark nor U+FFFD, nearly all of them, take one test
+// and, once a code has moved the units after it, two stores.
+std::size_t MoveToMarkAvx512(char16_t* to, const char16_t* from, std::size_t count,
+                             std::size_t& replaced) {
   const __m512i high = _mm512_set1_epi16(static_cast<short>(0xF800));
   const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
   const __m512i replacement = _mm512_set1_epi16(static_cast<short>(kReplacementCharacter));
   const auto marks_in = [&](__m512i units32) {
     return _mm512_cmpeq_epi16_mask(_mm512_and_si512(units32, high), surrogate);
   };
-  std::size_t i = from;
+  const bool move = to != from;
+  std::size_t i = 0;
   while (i < count) {
     if (count - i >= 64) {
-      const __m512i a = _mm512_loadu_si512(units + i);
-      const __m512i b = _mm512_loadu_si512(units + i + 32);
+      const __m512i a = _mm512_loadu_si512(from + i);
+      const __m512i b = _mm512_loadu_si512(from + i + 32);
       if ((marks_in(a) | marks_in(b) | _mm512_cmpeq_epi16_mask(a, replacement) |
            _mm512_cmpeq_epi16_mask(b, replacement)) == 0) {
+        if (move) {
+          _mm512_storeu_si512(to + i, a);
+          _mm512_storeu_si512(to + i + 32, b);
+        }
         i += 64;
         continue;
       }
@@ -139,14 +145,18 @@ std::size_t NextMarkAvx512(const char16_t* units, std::size_t from, std::size_t 
     for (const std::size_t stop = count - i < 64 ? count : i + 64; i < stop; i += 32) {
       const std::size_t some = stop - i < 32 ? stop - i : 32;
       const __mmask32 in = some == 32 ? ~__mmask32{0} : (__mmask32{1} << some) - 1;
-      const __m512i units32 = _mm512_maskz_loadu_epi16(in, units + i);
+      const __m512i units32 = _mm512_maskz_loadu_epi16(in, from + i);
       const __mmask32 marks = marks_in(units32);  // none where the load put zeros
       const __mmask32 replaced_units = _mm512_mask_cmpeq_epi16_mask(in, units32, replacement);
       if (marks != 0) {
         const unsigned at = static_cast<unsigned>(std::countr_zero(marks));
-        replaced += static_cast<std::size_t>(std::popcount(replaced_units & ((1u << at) - 1)));
+        const __mmask32 before = (__mmask32{1} << at) - 1;
+        // Only the units before the mark: the ones from it on are read again.
+        if (move) _mm512_mask_storeu_epi16(to + i, before, units32);
+        replaced += static_cast<std::size_t>(std::popcount(replaced_units & before));
         return i + at;
       }
+      if (move) _mm512_mask_storeu_epi16(to + i, in, units32);
       replaced += static_cast<std::size_t>(std::popcount(replaced_units));
     }
   }
@@ -218,33 +228,37 @@ std::size_t NextMarkPlain(const char16_t* units, std::size_t from, std::size_t c
 }
 
 #if defined(__x86_64__)
-std::size_t NextMarkAvx512(const char16_t* units, std::size_t from, std::size_t count,
-                           std::size_t& replaced);
+std::size_t MoveToMarkAvx512(char16_t* to, const char16_t* from, std::size_t count,
+                             std::size_t& replaced);
 #endif
 
-std::size_t NextMark(const char16_t* units, std::size_t from, std::size_t count,
-                     std::size_t& replaced) {
+// Moves the units of from (count of them) to to, up to their first mark, and
+// returns that mark's index, or count for none; adds the U+FFFD units before it
+// to replaced. to is from, or before it: where the units stay in place, nothing
+// is written. The units from the mark on are left as they were.
+std::size_t MoveToMark(char16_t* to, const char16_t* from, std::size_t count,
+                       std::size_t& replaced) {
 #if defined(__x86_64__)
-  if (RunsAvx512()) return NextMarkAvx512(units, from, count, replaced);
+  if (RunsAvx512()) return MoveToMarkAvx512(to, from, count, replaced);
 #endif
-  return NextMarkPlain(units, from, count, replaced);
+  const std::size_t mark = NextMarkPlain(from, 0, count, replaced);
+  if (to != from) std::memmove(to, from, mark * sizeof(char16_t));
+  return mark;
 }
 
-// Writes GB18030's units for the units the kernel wrote, from the first mark on
-// (at first, of count), in place: a four-byte code's two halves give one unit
-// or two. A mark that gives two units for one (a byte read again, a code past
-// the BMP) where no code has left room takes the rest from a copy. Returns the
-// units written, and adds what was replaced; no first half is the last unit.
-std::size_t PutMarksRight(char16_t* units, std::size_t first, std::size_t count,
-                          std::size_t& replaced) {
+// Writes GB18030's units for the count units the kernel wrote, in place: units
+// up to the first mark stay, a four-byte code's two halves give one unit or two,
+// and the units after a code move down to close the gap. A mark that gives two units for one (a
+// byte read again, a code past the BMP) where no code has left room takes the rest from a copy.
+// Returns the units written, and adds what was replaced; no first half is the last unit.
+std::size_t PutMarksRight(char16_t* units, std::size_t count, std::size_t& replaced) {
   char16_t copy[kPieceUnits];
   const char16_t* from = units;  // the kernel's units
   std::size_t end = count;
-  std::size_t r = first;
-  std::size_t w = first;
+  std::size_t r = 0;
+  std::size_t w = 0;
   while (true) {
-    const std::size_t mark = NextMark(from, r, end, replaced);
-    if (from + r != units + w) std::memmove(units + w, from + r, (mark - r) * sizeof(char16_t));
+    const std::size_t mark = r + MoveToMark(units + w, from + r, end - r, replaced);
     w += mark - r;
     if (mark == end) return w;
     const char16_t unit = from[mark];
@@ -322,11 +336,8 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
       progress.replaced += step.replaced;
       continue;
     }
-    const std::size_t first = NextMark(put, 0, decoded.written, progress.replaced);
     progress.read += decoded.read;
-    progress.written += first == decoded.written
-                            ? first
-                            : PutMarksRight(put, first, decoded.written, progress.replaced);
+    progress.written += PutMarksRight(put, decoded.written, progress.replaced);
   }
   return progress;
 }
