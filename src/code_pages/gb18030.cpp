@@ -195,7 +195,7 @@ namespace {
 using gb18030::IsFourByteHalf;
 
 // The units the kernels decode at once, and so the most that PutMarksRight takes.
-constexpr std::size_t kPieceUnits = 8192;
+constexpr std::size_t kPieceUnits = 32768;
 
 // The index of the first mark (gb18030_pairs_rules.h) among units from `from`
 // on, or count for none; adds the U+FFFD units before it to replaced.

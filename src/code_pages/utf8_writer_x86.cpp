@@ -3,7 +3,7 @@
 // five bits, or as E0 and its top four), laid out as four bytes a unit, and
 // the bytes each unit needs are kept (the first; the first and last; or all
 // three): eight units with SSE4.1, by a byte shuffle chosen by their lengths;
-// sixteen with AVX-512, by a byte compress.
+// 32 with AVX-512 (sixteen for the last), by a byte compress.
 
 #include "code_pages/utf8_writer_x86.h"
 
@@ -110,15 +110,80 @@ Utf8Written WriteUtf8Sse41(const char16_t* units, std::size_t count, unsigned ch
 QUILLMERE_TARGET_END
 
 #if defined(__x86_64__)
-QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi2,popcnt")
+QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")
 QUILLMERE_UNDEFINED_REGISTERS_BEGIN
 
+// The byte permutes that lay out the first and middle bytes (as one 16-bit
+// word a unit) and the last bytes (the low byte of one) of 32 units as four
+// bytes a unit, first, middle, last and a spare: units 0-15, then 16-31.
+struct LayOut {
+  alignas(64) unsigned char bytes[2][64];
+};
+
+constexpr LayOut MakeLayOut() {
+  LayOut lay_out{};
+  for (int half = 0; half < 2; ++half) {
+    for (int j = 0; j < 16; ++j) {
+      const int unit = 16 * half + j;
+      lay_out.bytes[half][4 * j] = static_cast<unsigned char>(2 * unit);
+      lay_out.bytes[half][4 * j + 1] = static_cast<unsigned char>(2 * unit + 1);
+      lay_out.bytes[half][4 * j + 2] = static_cast<unsigned char>(64 + 2 * unit);
+      lay_out.bytes[half][4 * j + 3] = static_cast<unsigned char>(64 + 2 * unit + 1);
+    }
+  }
+  return lay_out;
+}
+
+constexpr LayOut kLayOut = MakeLayOut();
+
 Utf8Written WriteUtf8Avx512(const char16_t* units, std::size_t count, unsigned char* out) {
+  std::size_t i = 0;
+  std::size_t put = 0;
+  // 32 units at a time, in 16-bit lanes. A byte a unit does not take is made 0,
+  // so that the bytes to keep are the first of every unit and the others that
+  // are not 0. 32 units take 96 bytes at most; the second store ends at most
+  // 48 + 64 bytes on, which the room of 37 units holds.
+  const __m512i beyond_ascii32 = _mm512_set1_epi16(static_cast<short>(0xFF80));
+  const __m512i beyond_two32 = _mm512_set1_epi16(static_cast<short>(0xF800));
+  const __m512i surrogates32 = _mm512_set1_epi16(static_cast<short>(0xD800));
+  while (i + 37 <= count) {
+    const __m512i u = _mm512_loadu_si512(units + i);
+    const __mmask32 two_or_more = _mm512_test_epi16_mask(u, beyond_ascii32);
+    if (two_or_more == 0) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + put), _mm512_cvtepi16_epi8(u));
+      i += 32;
+      put += 32;
+      continue;
+    }
+    const __m512i high_bits = _mm512_and_si512(u, beyond_two32);
+    if (_mm512_cmpeq_epi16_mask(high_bits, surrogates32) != 0) break;
+    const __mmask32 three = _mm512_test_epi16_mask(u, beyond_two32);
+    // The first byte, and for three bytes the middle one above it, with its
+    // leading bits 10.
+    __m512i first = _mm512_mask_mov_epi16(
+        u, two_or_more, _mm512_or_si512(_mm512_srli_epi16(u, 6), _mm512_set1_epi16(0xC0)));
+    first = _mm512_mask_mov_epi16(
+        first, three,
+        _mm512_or_si512(_mm512_or_si512(_mm512_srli_epi16(u, 12),
+                                        _mm512_set1_epi16(static_cast<short>(0x80E0))),
+                        _mm512_and_si512(_mm512_slli_epi16(u, 2), _mm512_set1_epi16(0x3F00))));
+    const __m512i last = _mm512_maskz_mov_epi16(
+        two_or_more, _mm512_ternarylogic_epi32(u, _mm512_set1_epi16(0x3F), _mm512_set1_epi16(0x80),
+                                               0xEA));  // (u & 3F) | 80
+    const __m512i low = _mm512_permutex2var_epi8(first, _mm512_load_si512(kLayOut.bytes[0]), last);
+    const __m512i high = _mm512_permutex2var_epi8(first, _mm512_load_si512(kLayOut.bytes[1]), last);
+    constexpr std::uint64_t kFirsts = 0x1111111111111111u;
+    const std::uint64_t keep_low = _mm512_test_epi8_mask(low, low) | kFirsts;
+    const std::uint64_t keep_high = _mm512_test_epi8_mask(high, high) | kFirsts;
+    _mm512_storeu_si512(out + put, _mm512_maskz_compress_epi8(keep_low, low));
+    put += static_cast<std::size_t>(_mm_popcnt_u64(keep_low));
+    _mm512_storeu_si512(out + put, _mm512_maskz_compress_epi8(keep_high, high));
+    put += static_cast<std::size_t>(_mm_popcnt_u64(keep_high));
+    i += 32;
+  }
   const __m256i beyond_ascii = _mm256_set1_epi16(static_cast<short>(0xFF80));
   const __m256i beyond_two = _mm256_set1_epi16(static_cast<short>(0xF800));
   const __m256i surrogates = _mm256_set1_epi16(static_cast<short>(0xD800));
-  std::size_t i = 0;
-  std::size_t put = 0;
   // 16 units take 48 bytes at most; the store is of 64, which the room of 21
   // units holds.
   while (i + 21 <= count) {
