@@ -247,10 +247,11 @@ std::size_t MoveToMark(char16_t* to, const char16_t* from, std::size_t count,
 }
 
 // Writes GB18030's units for the count units the kernel wrote, in place: units
-// up to the first mark stay, a four-byte code's two halves give one unit or two,
-// and the units after a code move down to close the gap. A mark that gives two units for one (a
-// byte read again, a code past the BMP) where no code has left room takes the rest from a copy.
-// Returns the units written, and adds what was replaced; no first half is the last unit.
+// up to the first mark stay, a four-byte code's two halves give one unit or
+// two, and the units after a code move down to close the gap. A mark that gives
+// two units for one (a byte read again, a code past the BMP) where no code has
+// left room takes the rest from a copy. Returns the units written, and adds
+// what was replaced; no first half is the last unit.
 std::size_t PutMarksRight(char16_t* units, std::size_t count, std::size_t& replaced) {
   char16_t copy[kPieceUnits];
   const char16_t* from = units;  // the kernel's units
