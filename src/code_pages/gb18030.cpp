@@ -197,11 +197,10 @@ using gb18030::IsFourByteHalf;
 // The units the kernels decode at once, and so the most that PutMarksRight takes.
 constexpr std::size_t kPieceUnits = 32768;
 
-// The index of the first mark (gb18030_pairs_rules.h) among units from `from`
-// on, or count for none; adds the U+FFFD units before it to replaced.
-std::size_t NextMarkPlain(const char16_t* units, std::size_t from, std::size_t count,
-                          std::size_t& replaced) {
-  std::size_t i = from;
+// The index of the first mark (gb18030_pairs_rules.h) among the count units, or
+// count for none; adds the U+FFFD units before it to replaced.
+std::size_t NextMarkPlain(const char16_t* units, std::size_t count, std::size_t& replaced) {
+  std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i high = _mm_set1_epi16(static_cast<short>(0xF800));
   const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800));
@@ -241,7 +240,7 @@ std::size_t MoveToMark(char16_t* to, const char16_t* from, std::size_t count,
 #if defined(__x86_64__)
   if (RunsAvx512()) return MoveToMarkAvx512(to, from, count, replaced);
 #endif
-  const std::size_t mark = NextMarkPlain(from, 0, count, replaced);
+  const std::size_t mark = NextMarkPlain(from, count, replaced);
   if (to != from) std::memmove(to, from, mark * sizeof(char16_t));
   return mark;
 }

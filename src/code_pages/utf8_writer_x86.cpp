@@ -3,7 +3,7 @@
 // five bits, or as E0 and its top four), laid out as four bytes a unit, and
 // the bytes each unit needs are kept (the first; the first and last; or all
 // three): eight units with SSE4.1, by a byte shuffle chosen by their lengths;
-// 32 with AVX-512 (sixteen for the last), by a byte compress.
+// 32 with AVX-512, by a byte compress.
 
 #include "code_pages/utf8_writer_x86.h"
 
@@ -110,7 +110,7 @@ Utf8Written WriteUtf8Sse41(const char16_t* units, std::size_t count, unsigned ch
 QUILLMERE_TARGET_END
 
 #if defined(__x86_64__)
-QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")
+QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,popcnt")
 QUILLMERE_UNDEFINED_REGISTERS_BEGIN
 
 // The byte permutes that lay out the first and middle bytes (as one 16-bit
@@ -143,21 +143,21 @@ Utf8Written WriteUtf8Avx512(const char16_t* units, std::size_t count, unsigned c
   // so that the bytes to keep are the first of every unit and the others that
   // are not 0. 32 units take 96 bytes at most; the second store ends at most
   // 48 + 64 bytes on, which the room of 37 units holds.
-  const __m512i beyond_ascii32 = _mm512_set1_epi16(static_cast<short>(0xFF80));
-  const __m512i beyond_two32 = _mm512_set1_epi16(static_cast<short>(0xF800));
-  const __m512i surrogates32 = _mm512_set1_epi16(static_cast<short>(0xD800));
+  const __m512i beyond_ascii = _mm512_set1_epi16(static_cast<short>(0xFF80));
+  const __m512i beyond_two = _mm512_set1_epi16(static_cast<short>(0xF800));
+  const __m512i surrogates = _mm512_set1_epi16(static_cast<short>(0xD800));
   while (i + 37 <= count) {
     const __m512i u = _mm512_loadu_si512(units + i);
-    const __mmask32 two_or_more = _mm512_test_epi16_mask(u, beyond_ascii32);
+    const __mmask32 two_or_more = _mm512_test_epi16_mask(u, beyond_ascii);
     if (two_or_more == 0) {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + put), _mm512_cvtepi16_epi8(u));
       i += 32;
       put += 32;
       continue;
     }
-    const __m512i high_bits = _mm512_and_si512(u, beyond_two32);
-    if (_mm512_cmpeq_epi16_mask(high_bits, surrogates32) != 0) break;
-    const __mmask32 three = _mm512_test_epi16_mask(u, beyond_two32);
+    const __m512i high_bits = _mm512_and_si512(u, beyond_two);
+    if (_mm512_cmpeq_epi16_mask(high_bits, surrogates) != 0) break;
+    const __mmask32 three = _mm512_test_epi16_mask(u, beyond_two);
     // The first byte, and for three bytes the middle one above it, with its
     // leading bits 10.
     __m512i first = _mm512_mask_mov_epi16(
@@ -180,39 +180,6 @@ Utf8Written WriteUtf8Avx512(const char16_t* units, std::size_t count, unsigned c
     _mm512_storeu_si512(out + put, _mm512_maskz_compress_epi8(keep_high, high));
     put += static_cast<std::size_t>(_mm_popcnt_u64(keep_high));
     i += 32;
-  }
-  const __m256i beyond_ascii = _mm256_set1_epi16(static_cast<short>(0xFF80));
-  const __m256i beyond_two = _mm256_set1_epi16(static_cast<short>(0xF800));
-  const __m256i surrogates = _mm256_set1_epi16(static_cast<short>(0xD800));
-  // 16 units take 48 bytes at most; the store is of 64, which the room of 21
-  // units holds.
-  while (i + 21 <= count) {
-    const __m256i sixteen = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units + i));
-    const __mmask16 two_or_more = _mm256_test_epi16_mask(sixteen, beyond_ascii);
-    if (two_or_more == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + put), _mm256_cvtepi16_epi8(sixteen));
-      i += 16;
-      put += 16;
-      continue;
-    }
-    const __m256i high_bits = _mm256_and_si256(sixteen, beyond_two);
-    if (_mm256_cmpeq_epi16_mask(high_bits, surrogates) != 0) break;
-    const __mmask16 three = _mm256_test_epi16_mask(sixteen, beyond_two);
-    const __m512i wide = _mm512_cvtepu16_epi32(sixteen);
-    __m512i first = _mm512_or_si512(_mm512_srli_epi32(wide, 12), _mm512_set1_epi32(0xE0));
-    first = _mm512_mask_or_epi32(first, static_cast<__mmask16>(~three), _mm512_srli_epi32(wide, 6),
-                                 _mm512_set1_epi32(0xC0));
-    first = _mm512_mask_mov_epi32(first, static_cast<__mmask16>(~two_or_more), wide);
-    const __m512i middle = _mm512_and_si512(_mm512_slli_epi32(wide, 2), _mm512_set1_epi32(0x3F00));
-    const __m512i last = _mm512_and_si512(_mm512_slli_epi32(wide, 16), _mm512_set1_epi32(0x3F0000));
-    // first | middle | last, and the two bytes' leading bits 10.
-    const __m512i laid_out = _mm512_or_si512(_mm512_ternarylogic_epi32(first, middle, last, 0xFE),
-                                             _mm512_set1_epi32(0x808000));
-    const std::uint64_t keep = 0x1111111111111111u | _pdep_u64(three, 0x2222222222222222u) |
-                               _pdep_u64(two_or_more, 0x4444444444444444u);
-    _mm512_storeu_si512(out + put, _mm512_maskz_compress_epi8(keep, laid_out));
-    i += 16;
-    put += static_cast<std::size_t>(_mm_popcnt_u64(keep));
   }
   return {i, put};
 }

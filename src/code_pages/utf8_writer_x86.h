@@ -29,9 +29,10 @@ bool HasUtf8WriterSse41();
 Utf8Written WriteUtf8Sse41(const char16_t* units, std::size_t count, unsigned char* out);
 
 #if defined(__x86_64__)
-// The same 32 at a time while 37 units are left, then sixteen until fewer than
-// 21 are, with AVX-512 where RunsAvx512() (kernel_target.h) says so; up to 64
-// bytes past the last written may change.
+// The same 32 at a time, until fewer than 37 units are left or 32 hold a
+// surrogate (what WriteUtf8Sse41 then takes on), with AVX-512 where
+// RunsAvx512() (kernel_target.h) says so; up to 64 bytes past the last written
+// may change.
 Utf8Written WriteUtf8Avx512(const char16_t* units, std::size_t count, unsigned char* out);
 #endif
 
