@@ -10,7 +10,8 @@
 // place; in mixed text only those of the second list, and runs of 32 units are
 // written at once, ASCII bytes widened with the looked-up units expanded between
 // them (vpexpandw). Nothing is written past the units: the last run's store is
-// masked.
+// masked. GB18030's units are looked at for marks as they are written, and a
+// batch that has one is put right at once (FillGb18030Avx512).
 
 #include "code_pages/double_byte_kernels.h"
 
@@ -20,8 +21,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "code_pages/double_byte_table.h"
+#include "code_pages/gb18030_marks.h"
+#include "code_pages/gb18030_pairs_rules.h"
 #include "code_pages/kernel_target.h"
 
 QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
@@ -162,17 +166,43 @@ template <typename CodePage>
   return starts;
 }
 
+// GB18030's marks and U+FFFD (gb18030_pairs_rules.h), which only its units can
+// be, among 32 units.
+template <typename CodePage>
+constexpr bool kHasMarks = std::is_same_v<CodePage, CodePageGb18030>;
+
+inline __mmask32 MarksOf(__m512i units) {
+  const __m512i high = _mm512_set1_epi16(static_cast<short>(0xF800));
+  const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
+  const __m512i replacement = _mm512_set1_epi16(static_cast<short>(kReplacementCharacter));
+  return _mm512_cmpeq_epi16_mask(_mm512_and_si512(units, high), surrogate) |
+         _mm512_cmpeq_epi16_mask(units, replacement);
+}
+
 // Writes the units of the lists to out, and returns whether every unit was
 // looked up. When nearly all units need the table, every unit is looked up in
 // place; otherwise only the wide ones are (listed here first, from the list of
 // all, when wide_listed is false), and each run of 32 units is their first
 // bytes widened with those units expanded into their lanes.
 template <typename CodePage>
-inline bool WriteUnits(Lists& lists, Counts counts, bool wide_listed, char16_t* out) {
+inline bool WriteUnits(Lists& lists, Counts counts, bool wide_listed, char16_t* out,
+                       std::size_t& first_mark) {
   const std::size_t count = counts.all;
+  first_mark = count;
   if (counts.wide * 8 >= count * 7) {
 #pragma GCC unroll 8
     for (std::size_t j = 0; j < count; ++j) out[j] = CodePage::kFirstUnits[lists.all[j]];
+    if constexpr (kHasMarks<CodePage>) {
+      for (std::size_t j = 0; j < count; j += 32) {
+        const std::size_t left = count - j;
+        const __mmask32 marks = MarksOf(_mm512_maskz_loadu_epi16(
+            left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left)), out + j));
+        if (marks != 0) {
+          first_mark = j + static_cast<std::size_t>(_tzcnt_u32(marks));
+          break;
+        }
+      }
+    }
     return true;
   }
   if (!wide_listed) {
@@ -200,6 +230,12 @@ inline bool WriteUnits(Lists& lists, Counts counts, bool wide_listed, char16_t* 
     const __m512i units = _mm512_mask_expand_epi16(_mm512_and_si512(indices, low_bytes), wide,
                                                    _mm512_loadu_si512(lists.wide_units + wide_at));
     wide_at += static_cast<std::size_t>(_mm_popcnt_u32(wide));
+    if constexpr (kHasMarks<CodePage>) {
+      const __mmask32 marks = MarksOf(units);
+      if (marks != 0 && first_mark == count) {
+        first_mark = j + static_cast<std::size_t>(_tzcnt_u32(marks));
+      }
+    }
     const std::size_t left = count - j;
     if (left >= 32) {
       _mm512_storeu_si512(out + j, units);
@@ -231,7 +267,7 @@ struct Compressed {
   // widening takes it), or the text or capacity runs short. After blocks whose
   // units were all looked up, the next are taken to be like them, and their
   // wide units are listed only if they turn out not to be.
-  static void Decode(const Buffers& b, Position& at) {
+  static std::size_t Decode(const Buffers& b, Position& at) {
     Lists lists;
     Counts counts;
     const bool list_wide = !at.nearly_all_pairs;
@@ -246,8 +282,30 @@ struct Compressed {
              !AllAscii(b.in + i));
     at.i = i;
     at.carry = carry;
-    at.nearly_all_pairs = WriteUnits<CodePage>(lists, counts, list_wide, b.out + at.k);
+    std::size_t first_mark;
+    at.nearly_all_pairs = WriteUnits<CodePage>(lists, counts, list_wide, b.out + at.k, first_mark);
     at.k += counts.all;
+    return first_mark;
+  }
+};
+
+// GB18030's batches, each put right once written: after its first mark, if it
+// has one, and but for a first half at its end, whose code is read again from
+// its lead byte with the next batch.
+struct MarksPutRight : Compressed<CodePageGb18030> {
+  static void Decode(const Buffers& b, Position& at) {
+    const std::size_t first = at.k;
+    const std::size_t mark = Compressed<CodePageGb18030>::Decode(b, at);
+    char16_t* const units = b.out + first;
+    std::size_t count = at.k - first;
+    if (mark == count) return;
+    if (gb18030::EndsInFirstHalf(units + mark, count - mark)) {
+      at.i -= 2 - at.carry;  // the half's lead byte, which the carry may have passed
+      at.carry = 0;
+      --count;
+    }
+    char16_t copy[kBatchBlocks * kBlock];
+    at.k = first + mark + gb18030::PutMarksRight(units + mark, count - mark, copy, at.replaced);
   }
 };
 
@@ -275,6 +333,12 @@ DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t*
 template <typename CodePage>
 std::size_t CountAvx512(const unsigned char* in, std::size_t length) {
   return CountBlocks<CodePage, Counted<CodePage>>(in, length);
+}
+
+Gb18030Fill FillGb18030Avx512(const unsigned char* in, std::size_t length, char16_t* out) {
+  const Buffers b{in, length, out, length};
+  const Position at = DecodeBlocks<MarksPutRight>(b);
+  return {FillRest<CodePageGb18030>(b, at), at.k, at.replaced};
 }
 
 #define QUILLMERE_INSTANTIATE(CodePage)                                                      \

@@ -96,6 +96,21 @@ DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t*
 template <typename CodePage>
 std::size_t CountAvx512(const unsigned char* in, std::size_t length);
 
+// What FillGb18030Avx512 wrote: the units, of which the first final_units are
+// GB18030's own and the others still marks, and the U+FFFD among the final ones.
+struct Gb18030Fill {
+  DecodeProgress decoded;
+  std::size_t final_units;
+  std::size_t replaced;
+};
+
+// FillAvx512<CodePageGb18030> with room for length units, which puts each
+// batch's marks right (gb18030_marks.h) as soon as it is written, while its
+// units are in the cache: the batches after it are written where they belong,
+// and no unit moves twice. The last bytes' units, from the portable kernel,
+// keep their marks.
+Gb18030Fill FillGb18030Avx512(const unsigned char* in, std::size_t length, char16_t* out);
+
 #endif
 
 }  // namespace code_pages::kernels

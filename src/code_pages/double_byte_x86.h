@@ -157,6 +157,7 @@ struct Position {
   std::size_t k = 0;
   std::uint64_t carry = 0;
   bool nearly_all_pairs = false;
+  std::size_t replaced = 0;  // U+FFFD units, where a kernel puts GB18030's marks right
 };
 
 // A fill kernel's input and output.
@@ -200,12 +201,12 @@ struct Sse2Ascii {
 
 // The loop of every x86 fill kernel: whole blocks while a block, and the byte
 // after it, are text, runs of ASCII blocks widened at once (Step::AllAscii,
-// Step::WidenAscii), any other block given to Step::Decode; then the carry and
-// the last bytes. Step::Decode decodes one or more blocks from the position, the
-// first not ASCII or starting with a trail byte, while at least Step::kRoom units
-// of capacity are left (kRoom >= kBlock).
-template <typename CodePage, typename Step>
-inline DecodeProgress FillBlocks(const Buffers& b) {
+// Step::WidenAscii), any other block given to Step::Decode; then the carry, which
+// leaves the position at the start of a unit. Step::Decode decodes one or more
+// blocks from the position, the first not ASCII or starting with a trail byte,
+// while at least Step::kRoom units of capacity are left (kRoom >= kBlock).
+template <typename Step>
+inline Position DecodeBlocks(const Buffers& b) {
   Position at;
   while (b.length - at.i > kBlock && b.capacity - at.k >= Step::kRoom) {
     if (at.carry == 0 && Step::AllAscii(b.in + at.i)) {
@@ -215,9 +216,23 @@ inline DecodeProgress FillBlocks(const Buffers& b) {
     }
   }
   at.i += at.carry;
+  at.carry = 0;
+  return at;
+}
+
+// The last bytes from the position, with the portable kernel, and what the
+// whole fill took and wrote.
+template <typename CodePage>
+inline DecodeProgress FillRest(const Buffers& b, const Position& at) {
   const DecodeProgress rest =
       FillPortable<CodePage>(b.in + at.i, b.length - at.i, b.out + at.k, b.capacity - at.k);
   return {at.i + rest.read, at.k + rest.written};
+}
+
+// The whole fill.
+template <typename CodePage, typename Step>
+inline DecodeProgress FillBlocks(const Buffers& b) {
+  return FillRest<CodePage>(b, DecodeBlocks<Step>(b));
 }
 
 // The loop of every x86 count kernel: the pair starts of each whole block while

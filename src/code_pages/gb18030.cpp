@@ -12,6 +12,8 @@
 #endif
 
 #include "code_pages/double_byte.h"
+#include "code_pages/double_byte_kernels.h"
+#include "code_pages/gb18030_marks.h"
 #include "code_pages/gb18030_pairs_rules.h"
 #include "code_pages/gb18030_rules.h"
 #include "code_pages/kernel_target.h"
@@ -194,7 +196,8 @@ namespace {
 
 using gb18030::IsFourByteHalf;
 
-// The units the kernels decode at once, and so the most that PutMarksRight takes.
+// The units the kernels but the AVX-512 one decode at once, and so the most
+// that PutMarksRight takes.
 constexpr std::size_t kPieceUnits = 32768;
 
 // The index of the first mark (gb18030_pairs_rules.h) among the count units, or
@@ -245,14 +248,18 @@ std::size_t MoveToMark(char16_t* to, const char16_t* from, std::size_t count,
   return mark;
 }
 
-// Writes GB18030's units for the count units the kernel wrote, in place: units
-// up to the first mark stay, a four-byte code's two halves give one unit or
-// two, and the units after a code move down to close the gap. A mark that gives
-// two units for one (a byte read again, a code past the BMP) where no code has
-// left room takes the rest from a copy. Returns the units written, and adds
-// what was replaced; no first half is the last unit.
-std::size_t PutMarksRight(char16_t* units, std::size_t count, std::size_t& replaced) {
-  char16_t copy[kPieceUnits];
+}  // namespace
+
+namespace gb18030 {
+
+bool EndsInFirstHalf(const char16_t* units, std::size_t count) {
+  std::size_t halves = 0;
+  while (halves < count && IsFourByteHalf(units[count - 1 - halves])) ++halves;
+  return halves % 2 == 1;
+}
+
+std::size_t PutMarksRight(char16_t* units, std::size_t count, char16_t* copy,
+                          std::size_t& replaced) {
   const char16_t* from = units;  // the kernel's units
   std::size_t end = count;
   std::size_t r = 0;
@@ -295,39 +302,70 @@ std::size_t PutMarksRight(char16_t* units, std::size_t count, std::size_t& repla
   }
 }
 
+}  // namespace gb18030
+
+namespace {
+
+// What a kernel decoded of ready: its units, the first final_units of which
+// are GB18030's own, the others still marks, and the U+FFFD among the final
+// ones.
+struct KernelPiece {
+  DecodeProgress decoded{0, 0};
+  std::size_t final_units = 0;
+  std::size_t replaced = 0;
+};
+
+// Whether the kernel puts each batch's marks right as it goes, all but those of
+// the last bytes: the AVX-512 one does. The others decode kPieceUnits units at
+// most, whose marks are put right afterwards.
+bool KernelPutsMarksRight() {
+  return QUILLMERE_KERNELS_AVX512 && kernels::Chosen(DoubleByteCodePage::kGb18030).name == "avx512";
+}
+
+// The units of ready, which never split a pair.
+KernelPiece DecodePiece(std::string_view ready, char16_t* put) {
+  if (ready.empty()) return {};
+#if QUILLMERE_KERNELS_AVX512
+  if (KernelPutsMarksRight()) {
+    const kernels::Gb18030Fill fill = kernels::FillGb18030Avx512(
+        reinterpret_cast<const unsigned char*>(ready.data()), ready.size(), put);
+    return {fill.decoded, fill.final_units, fill.replaced};
+  }
+#endif
+  return {DecodeSome(DoubleByteCodePage::kGb18030, ready, put, kPieceUnits)};
+}
+
 }  // namespace
 
-// GB18030 a piece at a time through the double-byte kernels, which read its
-// two-byte codes and give marks for the rest, put right afterwards. The last
-// bytes of text, and a first half of a four-byte code at a piece's end, wait
-// for the next piece or are read GB18030's own way.
+// GB18030 through the double-byte kernels, which read its two-byte codes and
+// give marks for the rest, put right in place. The last bytes of text, and a
+// first half of a four-byte code at a piece's end, wait for the next piece or
+// are read GB18030's own way.
 Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
   constexpr std::size_t kCode = 4;  // bytes of the longest code
   constexpr std::size_t kDirectly = 2 * kCode;
+  char16_t copy[kPieceUnits];
   Gb18030Progress progress;
   while (progress.read < text.size()) {
     const std::string_view rest = text.substr(progress.read);
     char16_t* const put = output + progress.written;
-    // kPieceUnits units, which never split a pair. Text of fewer units, which
-    // has at most twice as many bytes, is read but for its last code: all but
-    // a lead byte whose trail byte may follow.
+    // The whole text but for its last code (all but a lead byte whose trail
+    // byte may follow), or kPieceUnits units of a longer text, which a kernel
+    // that stops there cannot reach the end of.
     std::string_view ready = rest;
-    if (rest.size() <= 2 * kPieceUnits + 1) {
+    if (rest.size() <= 2 * kPieceUnits + 1 || KernelPutsMarksRight()) {
       ready = rest.substr(0, rest.size() > kCode ? rest.size() - kCode : 0);
       ready = ready.substr(0, Decodable(DoubleByteCodePage::kGb18030, ready));
     }
-    DecodeProgress decoded =
-        ready.empty() ? DecodeProgress{0, 0}
-                      : DecodeSome(DoubleByteCodePage::kGb18030, ready, put, kPieceUnits);
-    // Halves pair up from the first of a run: after an odd run, the last is
-    // the first half of a code, which is read with what follows.
-    std::size_t halves = 0;
-    while (halves < decoded.written && IsFourByteHalf(put[decoded.written - 1 - halves])) ++halves;
-    if (halves % 2 == 1) {
-      --decoded.written;
-      decoded.read -= 2;
+    KernelPiece piece = DecodePiece(ready, put);
+    char16_t* const marked = put + piece.final_units;
+    std::size_t marked_units = piece.decoded.written - piece.final_units;
+    // A first half at the end is read with what follows.
+    if (gb18030::EndsInFirstHalf(marked, marked_units)) {
+      --marked_units;
+      piece.decoded.read -= 2;
     }
-    if (decoded.written == 0) {
+    if (piece.final_units + marked_units == 0) {
       const std::string_view end = rest.substr(0, kDirectly);
       const Gb18030Progress step = DecodeDirectly(end, last && end.size() == rest.size(), put);
       if (step.read == 0) break;  // a code the end of text cuts off
@@ -336,8 +374,10 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
       progress.replaced += step.replaced;
       continue;
     }
-    progress.read += decoded.read;
-    progress.written += PutMarksRight(put, decoded.written, progress.replaced);
+    progress.read += piece.decoded.read;
+    progress.replaced += piece.replaced;
+    progress.written +=
+        piece.final_units + gb18030::PutMarksRight(marked, marked_units, copy, progress.replaced);
   }
   return progress;
 }
