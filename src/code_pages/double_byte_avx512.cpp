@@ -1,17 +1,18 @@
 // The AVX-512 kernels (F, BW, VL, VBMI, VBMI2), one 64-byte block to a register.
 //
-// Fill mode compresses, for up to eight blocks, the bytes at the unit positions
-// and the bytes after them (vpcompressb) and interleaves them (vpermt2b) into the
-// list of the units' indices into the code page's kFirstUnits, and compresses
-// from it the indices of the units whose first byte is 80-FF (vpcompressw). A
-// block of pairs only, as most of a Chinese novel is, needs none of that: its
-// bytes are the indices. Then one loop looks units up, one load each: this CPU's
-// gathers are no faster than that. In Chinese text every unit is looked up in
-// place; in mixed text only those of the second list, and runs of 32 units are
-// written at once, ASCII bytes widened with the looked-up units expanded between
-// them (vpexpandw). Nothing is written past the units: the last run's store is
-// masked. GB18030's units are looked at for marks as they are written, and a
-// batch that has one is put right at once (FillGb18030Avx512).
+// Fill mode lists the units of up to eight blocks, then one loop looks units up
+// in the code page's kFirstUnits, one load each: this CPU's gathers are no
+// faster than that. In mixed text only the units whose first byte is 80-FF are
+// looked up: their first bytes and the bytes after them are compressed
+// (vpcompressb) and interleaved (vpermt2b) into their indices, the first bytes
+// of all units are compressed beside them, and runs of 32 units are written at
+// once, the first bytes widened with the looked-up units expanded between them
+// (vpexpandw). In Chinese text every unit is looked up in place, from the list
+// of all units' indices. A block of pairs only, as most of a Chinese novel is,
+// needs no compress or interleave: its bytes are the indices. Nothing is written
+// past the units: the last run's store is masked. GB18030's units are looked at
+// for marks as they are written, and a batch that has one is put right at once
+// (FillGb18030Avx512).
 
 #include "code_pages/double_byte_kernels.h"
 
@@ -29,6 +30,7 @@
 #include "code_pages/kernel_target.h"
 
 QUILLMERE_TARGET_BEGIN("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")
+QUILLMERE_UNDEFINED_REGISTERS_BEGIN
 
 #include "code_pages/double_byte_x86.h"
 
@@ -102,75 +104,108 @@ constexpr Interleave kInterleave = MakeInterleave();
 
 constexpr int kBatchBlocks = 8;
 
-// The table indices of the units of up to eight blocks: of every unit, and of
-// the units whose first byte is 80-FF (the others are that byte), with room for
-// the whole vectors written at the end.
+// The units of up to eight blocks, listed one of two ways, with room for the
+// whole vectors written at the end. Text of pairs nearly only lists every
+// unit's table index (all), to look every unit up in place. Other text lists
+// every unit's first byte (firsts) and the table indices of the units whose
+// first byte is 80-FF (wide), the only ones looked up (into wide_units).
 struct Lists {
   alignas(64) std::uint16_t all[kBatchBlocks * kBlock + kBlock];
+  alignas(64) unsigned char firsts[kBatchBlocks * kBlock + kBlock];
   alignas(64) std::uint16_t wide[kBatchBlocks * kBlock + kBlock];
   alignas(64) char16_t wide_units[kBatchBlocks * kBlock + kBlock];
 };
 
-// How many entries the lists have. Kept apart from them, in a local of the loop
-// of blocks: beside the arrays, every vector store into them (a type that may
-// alias anything) sent the counts to memory and back, one block after another.
+// How many entries the lists have: all or firsts, and wide (counted, not
+// listed, beside all). Kept apart from them, in a local of the loop of blocks:
+// beside the arrays, every vector store into them (a type that may alias
+// anything) sent the counts to memory and back, one block after another.
 struct Counts {
   std::size_t all = 0;
   std::size_t wide = 0;
 };
 
-// Appends the units of the block at p to the lists (the wide list only when
-// list_wide; WriteUnits makes it otherwise) and returns its pair starts. Always
-// inlined into the loop of blocks: as a call, which GCC makes of it otherwise,
-// it costs every block.
-template <typename CodePage>
-[[gnu::always_inline]] inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry,
-                                                        bool list_wide, Lists& lists,
-                                                        Counts& counts) {
-  PrefetchAhead(p);
-  const __m512i bytes = Load64(p);
-  const __m512i next = NextBytes(bytes, p[kBlock]);
-  const std::uint64_t starts = BlockPairStarts<CodePage>(bytes, next, carry);
-  // A block of pairs only, as most of a Chinese novel is: its units' indices are
-  // its bytes from the first unit on, read as 32 16-bit words.
+// The units of the block at p, whose pair starts starts are, in the list of
+// all. A block of pairs only, as most of a Chinese novel is, has its bytes for
+// indices, from its first unit on, read as 32 16-bit words.
+inline void ListAll(const unsigned char* p, __m512i bytes, __m512i next, std::uint64_t starts,
+                    std::uint64_t carry, Lists& lists, Counts& counts) {
   if (starts == OnlyPairs(carry)) {
-    const __m512i words = Load64(p + carry);
-    _mm512_storeu_si512(lists.all + counts.all, words);
-    if (list_wide) _mm512_storeu_si512(lists.wide + counts.wide, words);
+    _mm512_storeu_si512(lists.all + counts.all, Load64(p + carry));
     counts.all += 32;
     counts.wide += 32;
-    return starts;
+    return;
   }
   // Every position that is not the trail byte of a pair starts a unit.
   const std::uint64_t units = ~(starts << 1 | carry);
   const __m512i firsts = _mm512_maskz_compress_epi8(units, bytes);
   const __m512i seconds = _mm512_maskz_compress_epi8(units, next);
-  const __m512i low =
-      _mm512_permutex2var_epi8(firsts, _mm512_load_si512(kInterleave.bytes[0]), seconds);
-  const __m512i high =
-      _mm512_permutex2var_epi8(firsts, _mm512_load_si512(kInterleave.bytes[1]), seconds);
-  _mm512_storeu_si512(lists.all + counts.all, low);
-  _mm512_storeu_si512(lists.all + counts.all + 32, high);
+  _mm512_storeu_si512(
+      lists.all + counts.all,
+      _mm512_permutex2var_epi8(firsts, _mm512_load_si512(kInterleave.bytes[0]), seconds));
+  _mm512_storeu_si512(
+      lists.all + counts.all + 32,
+      _mm512_permutex2var_epi8(firsts, _mm512_load_si512(kInterleave.bytes[1]), seconds));
   counts.all += static_cast<std::size_t>(_mm_popcnt_u64(units));
-  const std::uint64_t wide = _mm512_movepi8_mask(firsts);
-  if (!list_wide) {
-    counts.wide += static_cast<std::size_t>(_mm_popcnt_u64(wide));
-    return starts;
+  counts.wide += static_cast<std::size_t>(_mm_popcnt_u64(_mm512_movepi8_mask(firsts)));
+}
+
+// The same in the lists of firsts and of wide units: the wide units' first
+// and second bytes compressed and interleaved, the second half only where more
+// than 32 units are wide (single bytes 80-FF, as code page 932's katakana).
+inline void ListWide(const unsigned char* p, __m512i bytes, __m512i next, std::uint64_t starts,
+                     std::uint64_t carry, Lists& lists, Counts& counts) {
+  if (starts == OnlyPairs(carry)) {
+    const __m512i words = Load64(p + carry);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lists.firsts + counts.all),
+                        _mm512_cvtepi16_epi8(words));
+    _mm512_storeu_si512(lists.wide + counts.wide, words);
+    counts.all += 32;
+    counts.wide += 32;
+    return;
   }
-  const auto wide_low = static_cast<__mmask32>(wide);
-  const auto wide_high = static_cast<__mmask32>(wide >> 32);
-  _mm512_storeu_si512(lists.wide + counts.wide, _mm512_maskz_compress_epi16(wide_low, low));
-  counts.wide += static_cast<std::size_t>(_mm_popcnt_u32(wide_low));
-  _mm512_storeu_si512(lists.wide + counts.wide, _mm512_maskz_compress_epi16(wide_high, high));
-  counts.wide += static_cast<std::size_t>(_mm_popcnt_u32(wide_high));
+  const std::uint64_t units = ~(starts << 1 | carry);
+  _mm512_storeu_si512(lists.firsts + counts.all, _mm512_maskz_compress_epi8(units, bytes));
+  counts.all += static_cast<std::size_t>(_mm_popcnt_u64(units));
+  const std::uint64_t wide = units & _mm512_movepi8_mask(bytes);
+  const __m512i wide_firsts = _mm512_maskz_compress_epi8(wide, bytes);
+  const __m512i wide_seconds = _mm512_maskz_compress_epi8(wide, next);
+  _mm512_storeu_si512(
+      lists.wide + counts.wide,
+      _mm512_permutex2var_epi8(wide_firsts, _mm512_load_si512(kInterleave.bytes[0]), wide_seconds));
+  const auto wide_count = static_cast<std::size_t>(_mm_popcnt_u64(wide));
+  if (wide_count > 32) {
+    _mm512_storeu_si512(lists.wide + counts.wide + 32,
+                        _mm512_permutex2var_epi8(
+                            wide_firsts, _mm512_load_si512(kInterleave.bytes[1]), wide_seconds));
+  }
+  counts.wide += wide_count;
+}
+
+// Appends the units of the block at p to the lists (all when list_all, else
+// firsts and wide) and returns its pair starts. Always inlined into the loop of
+// blocks: as a call, which GCC makes of it otherwise, it costs every block.
+template <typename CodePage>
+[[gnu::always_inline]] inline std::uint64_t AppendUnits(const unsigned char* p, std::uint64_t carry,
+                                                        bool list_all, Lists& lists,
+                                                        Counts& counts) {
+  PrefetchAhead(p);
+  const __m512i bytes = Load64(p);
+  const __m512i next = NextBytes(bytes, p[kBlock]);
+  const std::uint64_t starts = BlockPairStarts<CodePage>(bytes, next, carry);
+  if (list_all) {
+    ListAll(p, bytes, next, starts, carry, lists, counts);
+  } else {
+    ListWide(p, bytes, next, starts, carry, lists, counts);
+  }
   return starts;
 }
 
-// GB18030's marks and U+FFFD (gb18030_pairs_rules.h), which only its units can
-// be, among 32 units.
+// Whether the code page's units can be marks (gb18030_pairs_rules.h): GB18030's.
 template <typename CodePage>
 constexpr bool kHasMarks = std::is_same_v<CodePage, CodePageGb18030>;
 
+// GB18030's marks and U+FFFD among 32 units.
 inline __mmask32 MarksOf(__m512i units) {
   const __m512i high = _mm512_set1_epi16(static_cast<short>(0xF800));
   const __m512i surrogate = _mm512_set1_epi16(static_cast<short>(0xD800));
@@ -179,71 +214,104 @@ inline __mmask32 MarksOf(__m512i units) {
          _mm512_cmpeq_epi16_mask(units, replacement);
 }
 
-// Writes the units of the lists to out, and returns whether every unit was
-// looked up. When nearly all units need the table, every unit is looked up in
-// place; otherwise only the wide ones are (listed here first, from the list of
-// all, when wide_listed is false), and each run of 32 units is their first
-// bytes widened with those units expanded into their lanes.
+// The count units at out, each looked up from indices, and for GB18030 the
+// first mark among them (count for none), looked for once they are written.
 template <typename CodePage>
-inline bool WriteUnits(Lists& lists, Counts counts, bool wide_listed, char16_t* out,
-                       std::size_t& first_mark) {
-  const std::size_t count = counts.all;
-  first_mark = count;
-  if (counts.wide * 8 >= count * 7) {
+inline std::size_t LookUpInPlace(const std::uint16_t* indices, std::size_t count, char16_t* out) {
 #pragma GCC unroll 8
-    for (std::size_t j = 0; j < count; ++j) out[j] = CodePage::kFirstUnits[lists.all[j]];
-    if constexpr (kHasMarks<CodePage>) {
-      for (std::size_t j = 0; j < count; j += 32) {
-        const std::size_t left = count - j;
-        const __mmask32 marks = MarksOf(_mm512_maskz_loadu_epi16(
-            left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left)), out + j));
-        if (marks != 0) {
-          first_mark = j + static_cast<std::size_t>(_tzcnt_u32(marks));
-          break;
-        }
-      }
-    }
-    return true;
-  }
-  if (!wide_listed) {
-    std::size_t listed = 0;
+  for (std::size_t j = 0; j < count; ++j) out[j] = CodePage::kFirstUnits[indices[j]];
+  if constexpr (kHasMarks<CodePage>) {
     for (std::size_t j = 0; j < count; j += 32) {
-      const __m512i indices = _mm512_loadu_si512(lists.all + j);
       const std::size_t left = count - j;
-      const __mmask32 wide = _mm512_movepi16_mask(_mm512_slli_epi16(indices, 8)) &
-                             (left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left)));
-      _mm512_storeu_si512(lists.wide + listed, _mm512_maskz_compress_epi16(wide, indices));
-      listed += static_cast<std::size_t>(_mm_popcnt_u32(wide));
+      const __mmask32 marks = MarksOf(_mm512_maskz_loadu_epi16(
+          left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left)), out + j));
+      if (marks != 0) return j + static_cast<std::size_t>(_tzcnt_u32(marks));
     }
   }
+  return count;
+}
+
+// Writes the 32 units (or the left ones) at out, and for GB18030 keeps the first
+// mark among them in first_mark unless an earlier one is there.
+template <typename CodePage>
+inline void PutRun(__m512i units, std::size_t j, std::size_t count, char16_t* out,
+                   std::size_t& first_mark) {
+  if constexpr (kHasMarks<CodePage>) {
+    const __mmask32 marks = MarksOf(units);
+    if (marks != 0 && first_mark == count) {
+      first_mark = j + static_cast<std::size_t>(_tzcnt_u32(marks));
+    }
+  }
+  const std::size_t left = count - j;
+  if (left >= 32) {
+    _mm512_storeu_si512(out + j, units);
+  } else {
+    _mm512_mask_storeu_epi16(out + j, _bzhi_u32(~0u, static_cast<unsigned>(left)), units);
+  }
+}
+
+// Looks the wide units up, then writes each run of 32 units: lanes(j, wide)
+// gives the first bytes of units j to j + 31, widened, and sets wide to the
+// lanes of the wide ones, into which the looked-up units are expanded. Returns
+// the first mark (for GB18030; the number of units otherwise).
+template <typename CodePage, typename Lanes>
+inline std::size_t ExpandWide(Lists& lists, Counts counts, char16_t* out, Lanes lanes) {
 #pragma GCC unroll 4
   for (std::size_t j = 0; j < counts.wide; ++j) {
     lists.wide_units[j] = CodePage::kFirstUnits[lists.wide[j]];
   }
+  std::size_t first_mark = counts.all;
+  std::size_t wide_at = 0;
+  for (std::size_t j = 0; j < counts.all; j += 32) {
+    __mmask32 wide;
+    const __m512i firsts = lanes(j, wide);
+    const __m512i units =
+        _mm512_mask_expand_epi16(firsts, wide, _mm512_loadu_si512(lists.wide_units + wide_at));
+    wide_at += static_cast<std::size_t>(_mm_popcnt_u32(wide));
+    PutRun<CodePage>(units, j, counts.all, out, first_mark);
+  }
+  return first_mark;
+}
+
+// Writes the units of the list of all to out, and returns the first mark
+// (for GB18030; the number of units otherwise). When nearly all units need the table, every
+// unit is looked up in place; otherwise the wide ones are listed from the list
+// of all, and expanded between the others' first bytes.
+template <typename CodePage>
+inline std::size_t WriteAll(Lists& lists, Counts counts, char16_t* out) {
+  const std::size_t count = counts.all;
+  if (counts.wide * 8 >= count * 7) return LookUpInPlace<CodePage>(lists.all, count, out);
+  std::size_t listed = 0;
+  for (std::size_t j = 0; j < count; j += 32) {
+    const __m512i indices = _mm512_loadu_si512(lists.all + j);
+    const std::size_t left = count - j;
+    const __mmask32 wide = _mm512_movepi16_mask(_mm512_slli_epi16(indices, 8)) &
+                           (left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left)));
+    _mm512_storeu_si512(lists.wide + listed, _mm512_maskz_compress_epi16(wide, indices));
+    listed += static_cast<std::size_t>(_mm_popcnt_u32(wide));
+  }
   // The runs read whole vectors: zeros follow the entries.
   _mm512_storeu_si512(lists.all + count, _mm512_setzero_si512());
   const __m512i low_bytes = _mm512_set1_epi16(0x00FF);
-  std::size_t wide_at = 0;
-  for (std::size_t j = 0; j < count; j += 32) {
+  return ExpandWide<CodePage>(lists, counts, out, [&](std::size_t j, __mmask32& wide) {
     const __m512i indices = _mm512_loadu_si512(lists.all + j);
-    const __mmask32 wide = _mm512_movepi16_mask(_mm512_slli_epi16(indices, 8));
-    const __m512i units = _mm512_mask_expand_epi16(_mm512_and_si512(indices, low_bytes), wide,
-                                                   _mm512_loadu_si512(lists.wide_units + wide_at));
-    wide_at += static_cast<std::size_t>(_mm_popcnt_u32(wide));
-    if constexpr (kHasMarks<CodePage>) {
-      const __mmask32 marks = MarksOf(units);
-      if (marks != 0 && first_mark == count) {
-        first_mark = j + static_cast<std::size_t>(_tzcnt_u32(marks));
-      }
-    }
-    const std::size_t left = count - j;
-    if (left >= 32) {
-      _mm512_storeu_si512(out + j, units);
-    } else {
-      _mm512_mask_storeu_epi16(out + j, _bzhi_u32(~0u, static_cast<unsigned>(left)), units);
-    }
-  }
-  return false;
+    wide = _mm512_movepi16_mask(_mm512_slli_epi16(indices, 8));
+    return _mm512_and_si512(indices, low_bytes);
+  });
+}
+
+// Writes the units of the lists of firsts and of wide units to out, and
+// returns the first mark (for GB18030; the number of units otherwise).
+template <typename CodePage>
+inline std::size_t WriteWide(Lists& lists, Counts counts, char16_t* out) {
+  if (counts.wide == counts.all) return LookUpInPlace<CodePage>(lists.wide, counts.all, out);
+  // The runs read whole vectors: zeros follow the entries.
+  _mm512_storeu_si512(lists.firsts + counts.all, _mm512_setzero_si512());
+  return ExpandWide<CodePage>(lists, counts, out, [&](std::size_t j, __mmask32& wide) {
+    const __m256i firsts = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lists.firsts + j));
+    wide = _mm256_movepi8_mask(firsts);
+    return _mm512_cvtepu8_epi16(firsts);
+  });
 }
 
 template <typename CodePage>
@@ -264,28 +332,30 @@ struct Compressed {
   }
 
   // Up to eight blocks, fewer where an ASCII block follows (likely to go on: the
-  // widening takes it), or the text or capacity runs short. After blocks whose
-  // units were all looked up, the next are taken to be like them, and their
-  // wide units are listed only if they turn out not to be.
+  // widening takes it), or the text or capacity runs short. After blocks nearly
+  // all of whose units were pairs, the next are taken to be like them: they are
+  // listed whole. Returns the first of their units that is a mark (GB18030),
+  // or their number.
   static std::size_t Decode(const Buffers& b, Position& at) {
     Lists lists;
     Counts counts;
-    const bool list_wide = !at.nearly_all_pairs;
+    const bool list_all = at.nearly_all_pairs;
     const std::size_t room = b.capacity - at.k;
     std::size_t i = at.i;
     std::uint64_t carry = at.carry;
     int blocks = 0;
     do {
-      carry = AppendUnits<CodePage>(b.in + i, carry, list_wide, lists, counts) >> 63;
+      carry = AppendUnits<CodePage>(b.in + i, carry, list_all, lists, counts) >> 63;
       i += kBlock;
     } while (++blocks < kBatchBlocks && b.length - i > kBlock && room - counts.all >= kRoom &&
              !AllAscii(b.in + i));
     at.i = i;
     at.carry = carry;
-    std::size_t first_mark;
-    at.nearly_all_pairs = WriteUnits<CodePage>(lists, counts, list_wide, b.out + at.k, first_mark);
+    at.nearly_all_pairs = counts.wide * 8 >= counts.all * 7;
+    char16_t* const out = b.out + at.k;
     at.k += counts.all;
-    return first_mark;
+    return list_all ? WriteAll<CodePage>(lists, counts, out)
+                    : WriteWide<CodePage>(lists, counts, out);
   }
 };
 
@@ -350,6 +420,7 @@ QUILLMERE_EACH_DOUBLE_BYTE_CODE_PAGE(QUILLMERE_INSTANTIATE)
 
 }  // namespace code_pages::kernels
 
+QUILLMERE_UNDEFINED_REGISTERS_END
 QUILLMERE_TARGET_END
 
 #endif  // QUILLMERE_KERNELS_AVX512
