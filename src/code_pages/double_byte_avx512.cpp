@@ -214,6 +214,15 @@ inline __mmask32 MarksOf(__m512i units) {
          _mm512_cmpeq_epi16_mask(units, replacement);
 }
 
+// The first lanes of 32, left of them (all 32 when left is 32 or more).
+inline __mmask32 FirstLanes(std::size_t left) {
+  return left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left));
+}
+
+// Whether nearly all the units listed are wide: looked up in place, they cost
+// less than runs that widen and expand.
+inline bool NearlyAllWide(Counts counts) { return counts.wide * 8 >= counts.all * 7; }
+
 // The count units at out, each looked up from indices, and for GB18030 the
 // first mark among them (count for none), looked for once they are written.
 template <typename CodePage>
@@ -222,9 +231,7 @@ inline std::size_t LookUpInPlace(const std::uint16_t* indices, std::size_t count
   for (std::size_t j = 0; j < count; ++j) out[j] = CodePage::kFirstUnits[indices[j]];
   if constexpr (kHasMarks<CodePage>) {
     for (std::size_t j = 0; j < count; j += 32) {
-      const std::size_t left = count - j;
-      const __mmask32 marks = MarksOf(_mm512_maskz_loadu_epi16(
-          left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left)), out + j));
+      const __mmask32 marks = MarksOf(_mm512_maskz_loadu_epi16(FirstLanes(count - j), out + j));
       if (marks != 0) return j + static_cast<std::size_t>(_tzcnt_u32(marks));
     }
   }
@@ -246,7 +253,7 @@ inline void PutRun(__m512i units, std::size_t j, std::size_t count, char16_t* ou
   if (left >= 32) {
     _mm512_storeu_si512(out + j, units);
   } else {
-    _mm512_mask_storeu_epi16(out + j, _bzhi_u32(~0u, static_cast<unsigned>(left)), units);
+    _mm512_mask_storeu_epi16(out + j, FirstLanes(left), units);
   }
 }
 
@@ -273,20 +280,19 @@ inline std::size_t ExpandWide(Lists& lists, Counts counts, char16_t* out, Lanes 
   return first_mark;
 }
 
-// Writes the units of the list of all to out, and returns the first mark
-// (for GB18030; the number of units otherwise). When nearly all units need the table, every
-// unit is looked up in place; otherwise the wide ones are listed from the list
-// of all, and expanded between the others' first bytes.
+// Writes the units of the list of all to out, and returns the first mark (for
+// GB18030; the number of units otherwise). When nearly all units need the
+// table, every unit is looked up in place; otherwise the wide ones are listed
+// from the list of all, and expanded between the others' first bytes.
 template <typename CodePage>
 inline std::size_t WriteAll(Lists& lists, Counts counts, char16_t* out) {
   const std::size_t count = counts.all;
-  if (counts.wide * 8 >= count * 7) return LookUpInPlace<CodePage>(lists.all, count, out);
+  if (NearlyAllWide(counts)) return LookUpInPlace<CodePage>(lists.all, count, out);
   std::size_t listed = 0;
   for (std::size_t j = 0; j < count; j += 32) {
     const __m512i indices = _mm512_loadu_si512(lists.all + j);
-    const std::size_t left = count - j;
-    const __mmask32 wide = _mm512_movepi16_mask(_mm512_slli_epi16(indices, 8)) &
-                           (left >= 32 ? ~0u : _bzhi_u32(~0u, static_cast<unsigned>(left)));
+    const __mmask32 wide =
+        _mm512_movepi16_mask(_mm512_slli_epi16(indices, 8)) & FirstLanes(count - j);
     _mm512_storeu_si512(lists.wide + listed, _mm512_maskz_compress_epi16(wide, indices));
     listed += static_cast<std::size_t>(_mm_popcnt_u32(wide));
   }
@@ -351,7 +357,7 @@ struct Compressed {
              !AllAscii(b.in + i));
     at.i = i;
     at.carry = carry;
-    at.nearly_all_pairs = counts.wide * 8 >= counts.all * 7;
+    at.nearly_all_pairs = NearlyAllWide(counts);
     char16_t* const out = b.out + at.k;
     at.k += counts.all;
     return list_all ? WriteAll<CodePage>(lists, counts, out)

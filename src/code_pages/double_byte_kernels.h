@@ -87,6 +87,14 @@ DecodeProgress FillSsse3(const unsigned char* in, std::size_t length, char16_t* 
                          std::size_t capacity);
 #endif
 
+// What a GB18030 fill wrote: the units, of which the first final_units are
+// GB18030's own and the others still marks, and the U+FFFD among the final ones.
+struct Gb18030Fill {
+  DecodeProgress decoded{0, 0};
+  std::size_t final_units = 0;
+  std::size_t replaced = 0;
+};
+
 #if QUILLMERE_KERNELS_AVX512
 // Up to 512 bytes at a time, with AVX-512 F, BW, VL, VBMI and VBMI2: byte and
 // word compress, word expand and byte permutes.
@@ -95,14 +103,6 @@ DecodeProgress FillAvx512(const unsigned char* in, std::size_t length, char16_t*
                           std::size_t capacity);
 template <typename CodePage>
 std::size_t CountAvx512(const unsigned char* in, std::size_t length);
-
-// What FillGb18030Avx512 wrote: the units, of which the first final_units are
-// GB18030's own and the others still marks, and the U+FFFD among the final ones.
-struct Gb18030Fill {
-  DecodeProgress decoded;
-  std::size_t final_units;
-  std::size_t replaced;
-};
 
 // FillAvx512<CodePageGb18030> with room for length units, which puts each
 // batch's marks right (gb18030_marks.h) as soon as it is written, while its

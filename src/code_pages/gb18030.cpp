@@ -306,15 +306,6 @@ std::size_t PutMarksRight(char16_t* units, std::size_t count, char16_t* copy,
 
 namespace {
 
-// What a kernel decoded of ready: its units, the first final_units of which
-// are GB18030's own, the others still marks, and the U+FFFD among the final
-// ones.
-struct KernelPiece {
-  DecodeProgress decoded{0, 0};
-  std::size_t final_units = 0;
-  std::size_t replaced = 0;
-};
-
 // Whether the kernel puts each batch's marks right as it goes, all but those of
 // the last bytes: the AVX-512 one does. The others decode kPieceUnits units at
 // most, whose marks are put right afterwards.
@@ -322,14 +313,15 @@ bool KernelPutsMarksRight() {
   return QUILLMERE_KERNELS_AVX512 && kernels::Chosen(DoubleByteCodePage::kGb18030).name == "avx512";
 }
 
-// The units of ready, which never split a pair.
-KernelPiece DecodePiece(std::string_view ready, char16_t* put) {
+// The units of ready, which never split a pair, through the AVX-512 kernel
+// where in_kernel (KernelPutsMarksRight).
+kernels::Gb18030Fill DecodePiece(std::string_view ready, [[maybe_unused]] bool in_kernel,
+                                 char16_t* put) {
   if (ready.empty()) return {};
 #if QUILLMERE_KERNELS_AVX512
-  if (KernelPutsMarksRight()) {
-    const kernels::Gb18030Fill fill = kernels::FillGb18030Avx512(
-        reinterpret_cast<const unsigned char*>(ready.data()), ready.size(), put);
-    return {fill.decoded, fill.final_units, fill.replaced};
+  if (in_kernel) {
+    return kernels::FillGb18030Avx512(reinterpret_cast<const unsigned char*>(ready.data()),
+                                      ready.size(), put);
   }
 #endif
   return {DecodeSome(DoubleByteCodePage::kGb18030, ready, put, kPieceUnits)};
@@ -344,6 +336,7 @@ KernelPiece DecodePiece(std::string_view ready, char16_t* put) {
 Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output) {
   constexpr std::size_t kCode = 4;  // bytes of the longest code
   constexpr std::size_t kDirectly = 2 * kCode;
+  const bool in_kernel = KernelPutsMarksRight();
   char16_t copy[kPieceUnits];
   Gb18030Progress progress;
   while (progress.read < text.size()) {
@@ -353,11 +346,11 @@ Gb18030Progress DecodeGb18030(std::string_view text, bool last, char16_t* output
     // byte may follow), or kPieceUnits units of a longer text, which a kernel
     // that stops there cannot reach the end of.
     std::string_view ready = rest;
-    if (rest.size() <= 2 * kPieceUnits + 1 || KernelPutsMarksRight()) {
+    if (rest.size() <= 2 * kPieceUnits + 1 || in_kernel) {
       ready = rest.substr(0, rest.size() > kCode ? rest.size() - kCode : 0);
       ready = ready.substr(0, Decodable(DoubleByteCodePage::kGb18030, ready));
     }
-    KernelPiece piece = DecodePiece(ready, put);
+    kernels::Gb18030Fill piece = DecodePiece(ready, in_kernel, put);
     char16_t* const marked = put + piece.final_units;
     std::size_t marked_units = piece.decoded.written - piece.final_units;
     // A first half at the end is read with what follows.
